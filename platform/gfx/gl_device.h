@@ -1,0 +1,73 @@
+// Inside the graphics device: the records behind the handles of gfx.h, shared by device.cpp, font.cpp and
+// gfx_files.cpp. Not for use outside platform/gfx.
+#pragma once
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "gfx.h"
+
+#include <cstdint>
+#include <string>
+
+// The fixed-function states, with the original platform's values at device creation.
+struct GfxStates {
+    std::uint32_t zEnable = 1; // a depth buffer comes with every device
+    std::uint32_t srcBlend = kBlendOne;
+    std::uint32_t destBlend = kBlendZero;
+    std::uint32_t cullMode = 3;
+    std::uint32_t alphaRef = 0;
+    std::uint32_t alphaFunc = kCmpAlways;
+    std::uint32_t alphaTestEnable = 0;
+    std::uint32_t alphaBlendEnable = 0;
+    std::uint32_t lighting = 1;
+    std::uint32_t ambient = 0;
+};
+
+// One program of the device with the locations of its uniforms.
+struct GfxSceneProgram {
+    GLuint program = 0;
+    GLint wvp = -1, color = -1, textured = -1, alphaTest = -1, alphaFunc = -1, alphaRef = -1, tex = -1;
+};
+struct GfxTextProgram {
+    GLuint program = 0;
+    GLint target = -1, color = -1, atlas = -1;
+    GLuint vao = 0, vbo = 0;
+};
+
+// Invariants: `contextSerial` names a live entry of the context registry while the device lives; the GL names
+// below belong to that context; `fbo` is 0 for window devices (they draw into the window's framebuffer).
+struct GfxDevice {
+    GfxDeviceKind kind = GfxDeviceKind::Hardware;
+    std::uint64_t contextSerial = 0;
+    int width = 0, height = 0;
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    GfxSceneProgram scene;
+    GfxTextProgram text;
+    GfxStates states;
+    GfxMatrix world, view, projection;
+    GfxMaterial material;
+    const GfxTexture* texture = nullptr;
+    GfxWindowContext* window = nullptr;
+};
+
+// Invariants: subsets as in XMesh; the buffers hold the vertices (position, uv) and the 32-bit indices.
+struct GfxMesh {
+    std::uint64_t contextSerial = 0;
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::uint32_t faceCount = 0, vertexCount = 0;
+    std::vector<XSubset> subsets;
+};
+
+struct GfxTexture {
+    std::uint64_t contextSerial = 0;
+    GLuint name = 0;
+    std::uint32_t width = 0, height = 0;
+};
+
+// The context registry: makes the context of `serial` current; false when it is gone (its GL names with it).
+bool MakeContextCurrent(std::uint64_t serial);
+// Binds the device's target, its viewport and makes its context current; false when the device cannot draw.
+bool BindTarget(GfxDevice* device);
+GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std::string& log);
