@@ -1,6 +1,6 @@
 // Loading a large game directory: 200 XLI files with 100,000 models in all, against `wc -w` over the same files.
-#include "catalogue.h"
-#include "sys.h"
+#include "catalogue/catalogue.h"
+#include "platform/sys/sys.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Decoding 1024x1024 DDS textures from memory, in the block and uncompressed formats that game textures use.
 // The inputs are generated at start from a fixed pseudo-random sequence.
-#include "image.h"
+#include "formats/image/image.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "gfx.h"
-#include "viewer.h"
+#include "platform/gfx/gfx.h"
+#include "viewer/viewer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Loading a 1,000,000-triangle .x file, text and binary, with our reader and with Assimp (the same bytes, from
 // memory). The files are generated into a temporary directory at start and read back once.
-#include "xfile.h"
+#include "formats/xfile/xfile.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>

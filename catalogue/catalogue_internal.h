@@ -2,7 +2,7 @@
 #pragma once
 
 #include "catalogue.h"
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 // Shows the reader's box for a file that could not be read (reader.cpp).
 void ReportXliReadFailure(const std::string& xliFile, ReadFailure failure);

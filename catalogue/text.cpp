@@ -1,7 +1,7 @@
 // The text layer of the XLI format: decoding with byte-order marks, the token rule, 8-bit strings, numbers.
 #include "catalogue.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <charconv>
 #include <clocale>

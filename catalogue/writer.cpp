@@ -1,7 +1,7 @@
 // The XLI writer: one catalogue record as a new file, never over an existing one.
 #include "catalogue.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <cerrno>
 #include <cstring>

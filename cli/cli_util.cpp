@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <charconv>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // vekvoxa-cli checksum NAME...: the name checksum that an XLI file of that name carries in its header.
 #include "cli.h"
 
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <cstdio>
 

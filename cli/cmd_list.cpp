@@ -1,8 +1,8 @@
 // vekvoxa-cli list DIR [--json]: loads every XLI file of DIR as the program does and prints the catalogue.
 #include "cli.h"
 
-#include "catalogue.h"
-#include "sys.h"
+#include "catalogue/catalogue.h"
+#include "platform/sys/sys.h"
 
 #include <cstdio>
 #include <optional>

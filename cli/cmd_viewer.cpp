@@ -1,11 +1,11 @@
 // vekvoxa-cli mesh-info and render: the viewer's mesh loading and frame, headless.
 #include "cli.h"
 
-#include "gamedir.h"
-#include "image.h"
-#include "sys.h"
-#include "viewer.h"
-#include "xfile.h"
+#include "install/gamedir.h"
+#include "formats/image/image.h"
+#include "platform/sys/sys.h"
+#include "viewer/viewer.h"
+#include "formats/xfile/xfile.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>

@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include "app/resources/resources.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +25,7 @@ void PrintUsage(std::FILE* to) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterResources();
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;

@@ -1,5 +1,5 @@
 // Texture files as they come from a game directory: DDS through our decoder, BMP/PNG/TGA through stb_image.
-#include "image.h"
+#include "formats/image/image.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // .x meshes as they come from a game directory or a user's folder: text, binary and compressed forms.
-#include "xfile.h"
+#include "formats/xfile/xfile.h"
 
 #include <cstdlib>
 

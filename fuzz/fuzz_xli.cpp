@@ -1,6 +1,6 @@
 // Fuzzes the XLI reader and the counting pass with whole files held in memory.
-#include "catalogue.h"
-#include "sys.h"
+#include "catalogue/catalogue.h"
+#include "platform/sys/sys.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,6 +10,8 @@ packages=(
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libassimp-dev
+  qt6-base-dev libqt6opengl6-dev qt6-translations-l10n
+  xvfb xauth xdotool imagemagick x11-utils hyperfine
 )
 
 missing=()

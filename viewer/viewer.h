@@ -3,8 +3,8 @@
 // the user-interface thread only.
 #pragma once
 
-#include "gfx.h"
-#include "xfile.h"
+#include "platform/gfx/gfx.h"
+#include "formats/xfile/xfile.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The viewer's device and overlay font.
 #include "viewer.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 GfxDevice* g_pDX9Device = nullptr; // the render device; see viewer.h
 GfxFont* g_pFont = nullptr;        // the overlay font; see viewer.h

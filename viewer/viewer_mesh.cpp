@@ -1,8 +1,8 @@
 // The viewer's mesh, materials and textures, the texture-path resolution and the model switch.
 #include "viewer.h"
 
-#include "gamedir.h"
-#include "sys.h"
+#include "install/gamedir.h"
+#include "platform/sys/sys.h"
 
 GfxMesh* g_pMesh = nullptr;                // the loaded mesh; see viewer.h
 std::uint32_t g_dwNumMaterials = 0;        // materials = subsets; see viewer.h

@@ -1,8 +1,8 @@
 // The viewer's frame: the turning model and the overlay.
 #include "viewer.h"
 
-#include "gamedir.h"
-#include "sys.h"
+#include "install/gamedir.h"
+#include "platform/sys/sys.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The XLI format's pieces: type words, decoding, 8-bit strings, numbers, checksums.
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading XLI files into records, and loading a whole directory.
-#include "catalogue.h"
-#include "test_support.h"
+#include "catalogue/catalogue.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 

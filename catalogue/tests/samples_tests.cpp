@@ -1,6 +1,6 @@
 // The demo game directory carries the numbers that the game expects of its XLI files.
-#include "catalogue.h"
-#include "sys.h"
+#include "catalogue/catalogue.h"
+#include "platform/sys/sys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Writing new XLI files: the exact bytes, the refusal to overwrite, and failures that leave nothing behind.
-#include "catalogue.h"
-#include "test_support.h"
+#include "catalogue/catalogue.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // vekvoxa-cli as a user runs it: exit codes, messages, and the JSON of the list command.
-#include "test_support.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // page's characters, drawn as textured quads in screen pixels.
 #include "gl_device.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -11,7 +11,7 @@
 // names went away with the context.
 #pragma once
 
-#include "xfile.h"
+#include "formats/xfile/xfile.h"
 
 #include <cstdint>
 #include <functional>

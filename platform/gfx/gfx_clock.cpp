@@ -1,7 +1,7 @@
 // The frames' millisecond clock: the system's tick count, or a fixed moment for headless renders and tests.
 #include "gfx.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 namespace {
 // Set by SetFixedClock (the CLI's --time-ms, tests), read by GetClockMs.

@@ -1,7 +1,7 @@
 // Graphics objects from files: meshes through our .x reader, textures through the image decoders.
 #include "gfx.h"
 
-#include "image.h"
+#include "formats/image/image.h"
 
 GfxMesh* CreateMeshFromX(GfxDevice* device, std::string_view ansiPath, std::vector<XMaterial>& materials,
                          XLoadError& error) {

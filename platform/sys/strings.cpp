@@ -6,16 +6,8 @@
 
 namespace {
 
-struct StringEntry {
-    unsigned id;
-    const char* german; // UTF-8, as all three
-    const char* english;
-    const char* portuguese;
-};
-
-constexpr StringEntry kStringTable[] = {
-#include "../../app/resources/string_table.inc"
-};
+// The registered string table. Written by SetStringTable (a program's start-up), read by LoadStringA.
+StringTableLookup gStringTable = nullptr;
 
 // The language chosen by SetUiLanguage; empty while the environment decides. Written by SetUiLanguage (CLI, tests),
 // read by GetUiLanguage.
@@ -38,17 +30,13 @@ UiLanguage GetUiLanguage() {
 
 void SetUiLanguage(UiLanguage language) { gUiLanguageOverride = language; }
 
+void SetStringTable(StringTableLookup lookup) { gStringTable = lookup; }
+
 std::string LoadStringA(unsigned id) {
-    const UiLanguage language = GetUiLanguage();
-    for (const StringEntry& e : kStringTable) {
-        if (e.id != id) continue;
-        const char* text = language == UiLanguage::German ? e.german
-                           : language == UiLanguage::English ? e.english
-                                                             : e.portuguese;
-        std::string ansi;
-        if (!Utf8ToAnsi(text, ansi)) return std::string();
-        if (ansi.size() > 99) ansi.resize(99);
-        return ansi;
-    }
-    return std::string();
+    const char* text = gStringTable ? gStringTable(id, GetUiLanguage()) : nullptr;
+    if (!text) return std::string();
+    std::string ansi;
+    if (!Utf8ToAnsi(text, ansi)) return std::string();
+    if (ansi.size() > 99) ansi.resize(99);
+    return ansi;
 }

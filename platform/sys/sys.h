@@ -112,6 +112,11 @@ enum class UiLanguage { German, English, Portuguese };
 UiLanguage GetUiLanguage();
 void SetUiLanguage(UiLanguage language); // overrides the environment (tests, a command-line switch)
 
+// The string table: the program's resources register their lookup at start-up (the system layer holds no texts).
+// The lookup gives the UTF-8 text of an ID in a language, or null for an unknown ID.
+using StringTableLookup = const char* (*)(unsigned id, UiLanguage language);
+void SetStringTable(StringTableLookup lookup);
+
 // The text of string-table entry `id` in the interface language, as an ANSI string of at most 99 characters
-// (the 100-character buffer of the original). An unknown ID gives the empty string.
+// (the 100-character buffer of the original). An unknown ID, or no table registered, gives the empty string.
 std::string LoadStringA(unsigned id);

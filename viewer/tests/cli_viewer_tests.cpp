@@ -1,6 +1,6 @@
 // vekvoxa-cli mesh-info and render as a user runs them: every model we ship renders without a message, the
 // texture resolution shows in mesh-info, and failures and usage errors give their exit codes.
-#include "xfile.h"
+#include "formats/xfile/xfile.h"
 
 #include <gtest/gtest.h>
 

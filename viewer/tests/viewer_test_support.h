@@ -2,9 +2,9 @@
 // an offscreen render window, and the reset of the viewer's globals.
 #pragma once
 
-#include "gamedir.h"
-#include "sys.h"
-#include "viewer.h"
+#include "install/gamedir.h"
+#include "platform/sys/sys.h"
+#include "viewer/viewer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "gfx.h"
+#include "platform/gfx/gfx.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <gtest/gtest.h>
 

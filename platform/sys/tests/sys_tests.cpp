@@ -1,6 +1,6 @@
 // The system layer: encodings, the case-insensitive resolver, reads, listings, the writer, the string table.
-#include "sys.h"
-#include "test_support.h"
+#include "platform/sys/sys.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Helpers of the catalogue tests: a scratch directory that is removed afterwards, and the current directory kept.
 #pragma once
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // token readers), and the assembly of all meshes of the file into one mesh with one subset per material.
 #include "xfile_internal.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <cstddef>

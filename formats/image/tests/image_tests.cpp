@@ -1,6 +1,6 @@
 // Texture decoding: DDS texels against hand-computed values, the rejections with their exact texts, BMP/PNG/TGA
 // through the image library, the peer textures, and files written by scripts/make_dds.py.
-#include "image.h"
+#include "formats/image/image.h"
 
 #include <gtest/gtest.h>
 

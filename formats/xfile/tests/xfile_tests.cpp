@@ -1,6 +1,6 @@
 // Tests of our .x reader: the counts the viewer relies on, the four encodings of one file, separator quirks,
 // failures with their exact words, truncation, and a comparison with Assimp over real files of other exporters.
-#include "xfile.h"
+#include "formats/xfile/xfile.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kData = fs::path(VV_SOURCE_DIR) / "platform/gfx/tests/data/x";
+const fs::path kData = fs::path(VV_SOURCE_DIR) / "formats/xfile/tests/data/x";
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

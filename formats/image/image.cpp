@@ -5,7 +5,7 @@
 // symbols private to this file, and let the fuzzer's sanitizers see inside it.
 #include "image.h"
 
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <climits>
