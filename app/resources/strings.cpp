@@ -1,5 +1,7 @@
-// The string table by ID and language.
+// The string table by ID and language, and the registration of all resources at start-up.
 #include "app/resources/resources.h"
+
+#include <utility>
 
 namespace {
 
@@ -26,4 +28,13 @@ const char* GetResourceString(unsigned id, UiLanguage language) {
     return nullptr;
 }
 
-void RegisterResources() { SetStringTable(&GetResourceString); }
+void RegisterResources() {
+    SetStringTable(&GetResourceString);
+    UiResources ui;
+    ui.dialog = [](unsigned id) { return GetDialogTemplate(id, GetUiLanguage()); };
+    ui.menu = [](unsigned id) { return GetMenu(id, GetUiLanguage()); };
+    ui.accelerators = [](unsigned id) { return GetAccelerators(id, GetUiLanguage()); };
+    ui.icon = [](unsigned id) { return GetIcon(id); };
+    ui.version = [](const char* key) { return GetVersionString(key, GetUiLanguage()); };
+    UiSetResources(std::move(ui));
+}
