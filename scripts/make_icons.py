@@ -2,7 +2,9 @@
 """Draws Vek Voxa's program icon (Python 3 standard library only).
 
     python3 scripts/make_icons.py            writes app/resources/icons/vekvoxa-{16,32,128}.png
-    python3 scripts/make_icons.py --check    exit code 1 when a committed icon differs from what this script draws
+    python3 scripts/make_icons.py --check    exit code 1 when a committed icon's pixels differ from what this
+                                             script draws (compared after decompression, so another zlib's
+                                             output still counts as the same icon)
 
 The motif: a railway track seen from above whose two rails run together into a "V", with wooden sleepers
 between them, on a rounded blue tile. The shape is described in unit coordinates and drawn at each size with
@@ -132,6 +134,25 @@ def encode_png(size, rows):
             png_chunk(b"IEND", b""))
 
 
+def png_image(data):
+    """The IHDR fields and the decompressed image data of a PNG file, or None when it is no PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    header, idat, at = None, b"", 8
+    while at + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    try:
+        return header, zlib.decompress(idat)
+    except zlib.error:
+        return None
+
+
 def icon_path(size):
     return os.path.join(ICON_DIR, "vekvoxa-%d.png" % size)
 
@@ -145,7 +166,7 @@ def main(argv):
         if check:
             try:
                 with open(path, "rb") as f:
-                    if f.read() != data:
+                    if png_image(f.read()) != png_image(data):
                         differing.append(path)
             except OSError:
                 differing.append(path)
