@@ -10,8 +10,11 @@ build: setup
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
+# The window program on the demo game directory. Without a display it runs on a virtual one (Xvfb).
 run: build
-	./build/release/bin/vekvoxa-cli list samples/game
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then ./build/release/bin/vekvoxa --game-dir samples/game; \
+	else echo "run: no display; starting on a virtual one (xvfb-run)"; \
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./build/release/bin/vekvoxa --game-dir samples/game; fi
 
 test: build
 	ctest --preset release -j $(JOBS)

@@ -13,6 +13,7 @@ written the game's way, "scenes\\textures\\NAME.bmp", which the viewer looks for
     samples/game/scenes/xfiles/tree.x    text     tree: trunk and three cones of leaves (texels with alpha 0)
     app/resources/scenes/xfiles/VekVoxa.x text    the default model: the letters V V on a round plate
 
+Plain-coloured materials take "scenes\\textures\\white.bmp" (white.dds, opaque white) tinted by their colour.
 Textures go to samples/game/scenes/textures/ and app/resources/scenes/textures/.
 """
 
@@ -27,6 +28,10 @@ sys.path.insert(0, HERE)
 from make_dds import write_dds  # noqa: E402  (written beside this script)
 
 
+# The texture of plain-coloured materials: 4 x 4 opaque white texels.
+PLAIN_TEXTURE = "scenes\\textures\\white.bmp"
+
+
 # ------------------------------------------------------------------------------------------------------------------
 # Geometry: each primitive adds its own vertices (position, normal, uv) and faces with one material.
 
@@ -37,7 +42,9 @@ class Mesh:
         self.materials = []  # (name, (r, g, b, a), power, (sr, sg, sb), (er, eg, eb), texture or None)
 
     def material(self, name, rgba, texture=None, power=8.0, specular=(0.2, 0.2, 0.2), emissive=(0, 0, 0)):
-        self.materials.append((name, rgba, power, specular, emissive, texture))
+        # A plain-coloured material takes the white texture, which the material's colour tints: every material of
+        # our models has a texture, so that showing them never reports materials without one.
+        self.materials.append((name, rgba, power, specular, emissive, texture or PLAIN_TEXTURE))
         return len(self.materials) - 1
 
     def vertex(self, p, n, uv):
@@ -442,6 +449,12 @@ def main():
         path = os.path.join(tdir, name + ".dds")
         os.makedirs(tdir, exist_ok=True)
         write_dds(path, 64, 64, texture(64, 64, texel), fmt)
+        print("wrote", os.path.relpath(path, ROOT))
+
+    for d in (tdir, os.path.join(ROOT, "app", "resources", "scenes", "textures")):
+        os.makedirs(d, exist_ok=True)
+        path = os.path.join(d, "white.dds")
+        write_dds(path, 4, 4, bytes([255] * 64), "A8R8G8B8")
         print("wrote", os.path.relpath(path, ROOT))
 
     rdir = os.path.join(ROOT, "app", "resources", "scenes")

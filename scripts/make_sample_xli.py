@@ -19,7 +19,7 @@ FILES = {
         ("PWAGON_TYPE", 1003, "wagon.x", "0.5", "Demo_Coach", ("Demo_Coach_Ref", "0", "140", "0")),
     ],
     "base_objects.xli": [
-        ("HOUSE_TYPE", 2001, "house.x", "0.5", "Demo_House", ("scenes\\textures\\house.bmp", "scenes\\textures\\roof.bmp", "200", "100")),
+        ("HOUSE_TYPE", 2001, "house.x", "0.4", "Demo_House", ("scenes\\textures\\house.bmp", "scenes\\textures\\roof.bmp", "200", "100")),
         ("SIGN_TYPE", 2002, "signal.x", "0.5", "Demo_Signal", ("scenes\\textures\\signal.bmp", "-", "255", "0")),
         ("PLANT_TYPE", 2003, "tree.x", "0.5", "Demo_Tree", ("scenes\\textures\\tree.bmp", "-", "0", "128")),
         ("LAMP_TYPE", 2004, "signal.x", "0.25", "Demo_Lamp", ("-", "-", "255", "255")),
@@ -27,7 +27,7 @@ FILES = {
     # A file composed by a modder: one ID of each base file again.
     "vv_station_set.xli": [
         ("ENGINE_TYPE", 1001, "loco.x", "0.75", "Big_Loco", ("Demo_Loco_Ref", "0", "160", "12")),
-        ("HOUSE_TYPE", 2001, "house.x", "1", "Big_House", ("scenes\\textures\\house.bmp", "scenes\\textures\\roof.bmp", "180", "90")),
+        ("HOUSE_TYPE", 2001, "house.x", "0.4", "Big_House", ("scenes\\textures\\house.bmp", "scenes\\textures\\roof.bmp", "180", "90")),
         ("MISC_TYPE", 3001, "tree.x", "0.3", "Small_Tree", ("scenes\\textures\\tree.bmp", "-", "0", "96")),
     ],
 }

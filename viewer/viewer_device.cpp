@@ -13,6 +13,8 @@ int InitialiseDX9(GfxWindow* hWnd) {
         g_pDX9Device = nullptr;
     }
     if (!hWnd) return kViewerFail; // nothing to draw into: no runtime to speak of, no message
+    // A window's device gets a back buffer of the window's client size at this moment.
+    if (hWnd->context && hWnd->context->size) hWnd->context->size(hWnd->clientWidth, hWnd->clientHeight);
     // CreateDevice asks for the system's GL driver first and for Mesa's software rasterizer second.
     g_pDX9Device = CreateDevice(*hWnd);
     if (!g_pDX9Device) {

@@ -169,6 +169,8 @@ bool UiIsMinimised(UiHandle window);
 // Runs the program's events until `running` reads 0. While the main window is visible and not minimised
 // `frame` is called once per display refresh (at most about 60 times a second); never while it is minimised.
 void UiRunMainLoop(UiHandle mainWindow, const std::uint32_t& running, const std::function<void()>& frame);
+// Gives up the render areas' GL contexts at the end of the run, after the graphics objects made on them.
+void UiReleaseRenderContexts();
 
 // Menu items of a window's menu bar by command.
 void UiEnableMenuItem(UiHandle window, unsigned command, bool enabled);

@@ -1,0 +1,58 @@
+// The About box: icon, version, legal notice, and two links to the home page.
+#include "app/shell.h"
+
+UiHandle hwndAboutDlg = 0; // the open About box; see shell.h
+
+namespace {
+
+constexpr int kIdLinkText = 4001;
+constexpr int kIdLinkIcon = 4025;
+constexpr int kIdVersion = 10021;
+constexpr int kIdLegal = 10022;
+
+std::string VersionValue(const char* key) {
+    const auto& version = UiGetResources().version;
+    std::string ansi;
+    return version && Utf8ToAnsi(version(key), ansi) ? ansi : std::string();
+}
+
+} // namespace
+
+int ConvertStaticToHyperlink(UiHandle hwndParent, int id) {
+    UiMakeLink(hwndParent, id);
+    return 1;
+}
+
+std::intptr_t About(UiHandle hDlg, std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+    if (message == kUiMsgInitDialog) {
+        ConvertStaticToHyperlink(hDlg, kIdLinkText);
+        ConvertStaticToHyperlink(hDlg, kIdLinkIcon);
+        UiSetFocus(hDlg, kUiIdOk);
+        return 1;
+    }
+    if (message != kUiMsgCommand) return 0;
+    const unsigned id = UiLoWord(wParam);
+    if (id == kIdLinkText || id == kIdLinkIcon) {
+        UiOpenUrl(kHomePage); // no browser: nothing to tell, the box stays
+        return 1;
+    }
+    if (id == kUiIdOk || id == kUiIdCancel) {
+        hwndAboutDlg = 0;
+        UiEndDialog(hDlg, static_cast<std::intptr_t>(id));
+        return 1;
+    }
+    return 0;
+}
+
+void OpenAboutBox() {
+    if (UiIsWindow(hwndAboutDlg)) return;
+    hwndAboutDlg = UiCreateDialog(kResAboutDialog, g_hMainWindow, About, /*escapeCancels=*/true);
+    if (!hwndAboutDlg) return;
+    std::string version = "Version: " + GetFileVersion();
+    if (version.size() > 99) version.resize(99);
+    std::string legal = VersionValue("LegalCopyright");
+    if (legal.size() > 99) legal.resize(99);
+    UiSetItemText(hwndAboutDlg, kIdVersion, version);
+    UiSetItemText(hwndAboutDlg, kIdLegal, legal);
+    UiShowWindow(hwndAboutDlg);
+}

@@ -1,0 +1,84 @@
+// The application shell of the window program: start-up, the main loop, the main window's procedure and its
+// commands, the About box with its links. Qt-free: it talks to the windowing layer through platform/ui/ui.h
+// only, so tests drive it on the recording backend.
+#pragma once
+
+#include "app/resources/resources.h"
+#include "platform/ui/ui.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The program's home page, which the About box's links open.
+constexpr const char* kHomePage = "https://vekvoxa.example.org/";
+
+// What the command line asks of a run.
+struct ShellOptions {
+    std::optional<std::string>
+        gameDir;            // --game-dir: the game directory for this run, never written to the settings
+    std::string xFile;      // a model to show at start (absolute, native), empty for none
+    std::string programDir; // gVoxaDir: where the program's own files lie
+    std::string startDir;   // the working directory at start (native)
+};
+
+// ---------------------------------------------------------------------------------------------------------------
+// shell_start.cpp: start-up and the main loop
+
+// The main window. Written by InitInstance; read by the commands and the dialogs as their owner.
+extern UiHandle g_hMainWindow;
+// The main window's title, "Vek Voxa 1.0.0.7". Written by WinMain; read by InitInstance.
+extern std::string szTitle;
+// The window class name, string 109. Written by WinMain (kept for the string's sake; nothing reads it on
+// Linux).
+extern std::string szWindowClass;
+// The main loop runs while this is nonzero. Written by WinMain (1) and WndProc (0 on Escape and destroy).
+extern std::uint32_t MainLoop;
+// The working directory at start, where the game's executable is looked for and where command 1002 looks when
+// the chooser leaves no directory. Written by InitInstance; read by the command.
+extern std::string gStartDir;
+// True while VekDir is the one --game-dir gave: it is never written to the settings file. Written by
+// InitInstance and by command 1002 when the user confirms a folder.
+extern bool gVekDirFromCommandLine;
+
+// The program's whole run: start-up, the main loop, the release of the viewer. Returns the exit code (0).
+int WinMain(const ShellOptions& options);
+// Start-up in the order of the original: main window (hidden), game directory, device, default model, font,
+// catalogue, the command line's model, window shown. Returns 0 when the main window cannot be made.
+int InitInstance(const ShellOptions& options);
+// The program's version as the version data give it ("1.0.0.7").
+std::string GetFileVersion();
+
+// ---------------------------------------------------------------------------------------------------------------
+// shell_wndproc.cpp: the main window's procedure and its commands
+
+std::intptr_t WndProc(UiHandle hWnd, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Enables (or greys) the four XLI items 1005, 1008, 1006, 1013, in this order.
+void SetXLIMenuItems(bool enabled);
+// Command 1002: the game directory chosen by the user, accepted when it holds XLI files.
+void ChooseVekDir();
+// Command 1003 and a model named on the command line or dropped on the window: shows the .x file at scale
+// 0.5.
+void ShowXFile(const std::string& ansiPath);
+
+// ---------------------------------------------------------------------------------------------------------------
+// about.cpp: the About box and its links
+
+// The open About box, or a handle that names no live window. Written by OpenAboutBox and About.
+extern UiHandle hwndAboutDlg;
+void OpenAboutBox();
+std::intptr_t About(UiHandle hDlg, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Turns the static control `id` of `hwndParent` into a link. Returns 1.
+int ConvertStaticToHyperlink(UiHandle hwndParent, int id);
+
+// ---------------------------------------------------------------------------------------------------------------
+// xli_commands.cpp: the XLI menu's commands
+
+void RunXLIInfoCommand();    // 1005
+void RunDuplicatesCommand(); // 1006
+void RunCreateXLICommand();  // 1008
+void RunWriteIDsCommand();   // 1013
+// After command 1002 accepted a directory: an open information dialog shows the new catalogue.
+void RefillXLIInfoDialog();
+// After command 1002 rejected a directory: an open information dialog is emptied and closed.
+void CloseXLIInfoDialog();

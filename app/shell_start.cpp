@@ -1,0 +1,108 @@
+// Start-up and the main loop of the window program.
+#include "app/shell.h"
+
+#include "catalogue/catalogue.h"
+#include "install/gamedir.h"
+#include "viewer/viewer.h"
+
+#include <cstdio>
+
+UiHandle g_hMainWindow = 0;          // the main window; see shell.h
+std::string szTitle;                 // "Vek Voxa 1.0.0.7"; see shell.h
+std::string szWindowClass;           // string 109; see shell.h
+std::uint32_t MainLoop = 1;          // the main loop runs while nonzero; see shell.h
+std::string gStartDir;               // the working directory at start; see shell.h
+bool gVekDirFromCommandLine = false; // VekDir came from --game-dir; see shell.h
+
+namespace {
+
+// The window background and the render area's colour where nothing is drawn: RGB 212, 208, 200.
+constexpr std::uint32_t kWindowBackground = 0x00C8D0D4u;
+
+// The render area devices are made for; its context is the main window's.
+GfxWindow gRenderWindow;
+
+std::string Bounded(std::string text, std::size_t limit) {
+    if (text.size() > limit) text.resize(limit);
+    return text;
+}
+
+} // namespace
+
+std::string GetFileVersion() {
+    const auto& version = UiGetResources().version;
+    return version ? version("FileVersion") : std::string();
+}
+
+int InitInstance(const ShellOptions& options) {
+    UiMainWindowDesc desc;
+    desc.title = szTitle;
+    desc.clientWidth = 640;
+    desc.clientHeight = 480;
+    desc.background = kWindowBackground;
+    desc.menuId = kResMainMenu;
+    desc.acceleratorsId = kResMainMenu;
+    desc.iconId = kResIconLarge;
+    desc.smallIconId = kResIconSmall;
+    desc.proc = WndProc;
+    desc.fileDropped = [](const std::string& nativePath) {
+        std::string ansi;
+        if (Utf8ToAnsi(nativePath, ansi))
+            ShowXFile(ansi);
+        else
+            ShowMessage(LoadStringA(40017), LoadStringA(40017), MsgIcon::Stop);
+    };
+    g_hMainWindow = UiCreateMainWindow(desc);
+    if (!g_hMainWindow) return 0;
+
+    gVoxaDir = options.programDir;
+    gStartDir = options.startDir;
+
+    VekDirStartOptions search;
+    search.startDir = gStartDir;
+    search.settingsPath = GetSettingsPath();
+    search.hasGameDirOverride = options.gameDir.has_value();
+    search.gameDirOverride = options.gameDir.value_or(std::string());
+    const VekDirStartResult found = GetVekDirAtStartUp(search);
+    gVekDirFromCommandLine = found.source == VekDirSource::CommandLine;
+    // A box at every start would be worse than the fault: nothing is lost, the search runs again next time.
+    if (!found.settingsError.empty())
+        std::fprintf(stderr, "vekvoxa: %s: %s\n", AnsiToUtf8(search.settingsPath).c_str(),
+                     found.settingsError.c_str());
+    if (isVekDir) SetXLIMenuItems(true);
+
+    gRenderWindow.clientWidth = desc.clientWidth;
+    gRenderWindow.clientHeight = desc.clientHeight;
+    gRenderWindow.context = UiGetRenderContext(g_hMainWindow);
+    g_pRenderWindow = &gRenderWindow;
+    InitialiseDX9(g_pRenderWindow);
+
+    SetCurrentDir(gVoxaDir + "/scenes/xfiles");
+    LoadMeshFromX(kDefaultModelName);
+    LoadMaterialFromBuffer();
+    InitialiseFont();
+
+    if (isVekDir) gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
+
+    if (!options.xFile.empty()) {
+        std::string ansi;
+        if (Utf8ToAnsi(options.xFile, ansi))
+            ShowXFile(ansi);
+        else
+            ShowMessage(LoadStringA(40017), LoadStringA(40017), MsgIcon::Stop);
+    }
+
+    UiShowWindow(g_hMainWindow);
+    return 1;
+}
+
+int WinMain(const ShellOptions& options) {
+    szTitle = Bounded(LoadStringA(40000) + " " + GetFileVersion(), 99);
+    szWindowClass = LoadStringA(kResMainMenu);
+    MainLoop = 1;
+    if (!InitInstance(options)) return 0;
+    UiRunMainLoop(g_hMainWindow, MainLoop, [] { RenderDX9(); });
+    ReleaseViewer();
+    UiReleaseRenderContexts();
+    return 0;
+}

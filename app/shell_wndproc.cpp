@@ -1,0 +1,102 @@
+// The main window's procedure: zoom keys and wheel, Escape, the end of the program, and the menu commands.
+#include "app/shell.h"
+
+#include "catalogue/catalogue.h"
+#include "install/gamedir.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr unsigned kXLIItems[] = {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds};
+
+void RunCommand(unsigned command) {
+    switch (command) {
+    case kCmdQuit:
+        UiDestroyWindow(g_hMainWindow);
+        break;
+    case kCmdGameDirectory:
+        ChooseVekDir();
+        break;
+    case kCmdLoadXFile:
+        if (LoadXFileDlg()) ShowXFile(szFile);
+        break;
+    case kCmdXliInfo:
+        RunXLIInfoCommand();
+        break;
+    case kCmdDuplicateIds:
+        RunDuplicatesCommand();
+        break;
+    case kCmdXliCreate:
+        RunCreateXLICommand();
+        break;
+    case kCmdWriteIds:
+        RunWriteIDsCommand();
+        break;
+    case kCmdAbout:
+        OpenAboutBox();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+std::intptr_t WndProc(UiHandle hWnd, std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
+    switch (message) {
+    case kUiMsgKeyDown:
+        if (wParam == kUiKeyEscape) {
+            MainLoop = 0;
+            UiPostMessage(hWnd, kUiMsgClose, 0, 0);
+        } else if (wParam == kUiKeyAdd) {
+            ZoomFactor += 1.0f;
+        } else if (wParam == kUiKeySubtract) {
+            ZoomFactor -= 1.0f;
+        }
+        return 0;
+    case kUiMsgMouseWheel:
+        // Towards the user (a negative delta) brings the camera closer.
+        ZoomFactor += UiWheelDelta(wParam) < 0 ? 1.0f : -1.0f;
+        return 0;
+    case kUiMsgDestroy:
+        MainLoop = 0;
+        return 0;
+    case kUiMsgCommand:
+        RunCommand(UiLoWord(wParam));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void SetXLIMenuItems(bool enabled) {
+    for (unsigned command : kXLIItems)
+        UiEnableMenuItem(g_hMainWindow, command, enabled);
+}
+
+void ChooseVekDir() {
+    if (GetInstallPathByUser(VekDir, g_hMainWindow)) gVekDirFromCommandLine = false;
+    if (VekDir.empty()) VekDir = gStartDir + "/";
+    if (CountXLIFiles(VekDir) > 0) {
+        isVekDir = 1;
+        gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
+        SetCurrentDir(VekDir + "scenes\\xfiles");
+        RefillXLIInfoDialog();
+        if (!gVekDirFromCommandLine) WriteVekDirSettings(GetSettingsPath());
+        SetXLIMenuItems(true);
+    } else {
+        isVekDir = 0;
+        CloseXLIInfoDialog();
+        SetXLIMenuItems(false);
+    }
+}
+
+void ShowXFile(const std::string& ansiPath) {
+    const std::size_t slash = ansiPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".")
+                            : slash == 0               ? std::string("/")
+                                                       : ansiPath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? ansiPath : ansiPath.substr(slash + 1);
+    szFile = ansiPath;
+    LoadModel(name, "0.5", dir);
+}

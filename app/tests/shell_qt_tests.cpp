@@ -1,0 +1,166 @@
+// The main window and the About box on the real Qt widgets (offscreen platform): menus and captions in the
+// three languages, the quit accelerator of each language, the links of the About box.
+#include "app/resources/resources.h"
+#include "app/shell.h"
+#include "platform/ui/qt/ui_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QTest>
+
+namespace {
+
+QMainWindow* MainWidget() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<QMainWindow*>(w); main && !main->isHidden()) return main;
+    return nullptr;
+}
+
+QWidget* DialogWidget(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+// A main window as start-up makes it, without the viewer and the game directory.
+class ShellOnQt : public ::testing::TestWithParam<UiLanguage> {
+  protected:
+    void SetUp() override {
+        SetUiLanguage(GetParam());
+        UiMainWindowDesc desc;
+        desc.title = "Vek Voxa 1.0.0.7";
+        desc.menuId = kResMainMenu;
+        desc.acceleratorsId = kResMainMenu;
+        desc.proc = WndProc;
+        g_hMainWindow = UiCreateMainWindow(desc);
+        ASSERT_NE(g_hMainWindow, 0u);
+        MainLoop = 1;
+        UiShowWindow(g_hMainWindow);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        UiDestroyWindow(g_hMainWindow);
+        UiSetUrlOpener(nullptr);
+        QApplication::processEvents();
+    }
+};
+
+struct LanguageTexts {
+    UiLanguage language;
+    const char* file;
+    const char* xli;
+    const char* info;
+    char quitKey;
+    const char* aboutCaption;
+};
+
+const LanguageTexts kTexts[] = {
+    {UiLanguage::German, "Datei", "XLI", "Info...", 'b', "Info über Vek Voxa"},
+    {UiLanguage::English, "File", "XLI", "Info...", 'q', "Info about Vek Voxa"},
+    {UiLanguage::Portuguese, "Arquivo", "XLI", "Informação...", 'f', "Informação sobre Vek Voxa"},
+};
+
+const LanguageTexts& Texts(UiLanguage language) {
+    for (const LanguageTexts& t : kTexts)
+        if (t.language == language) return t;
+    return kTexts[1];
+}
+
+TEST_P(ShellOnQt, MenuBarSpeaksTheInterfaceLanguage) {
+    const LanguageTexts& t = Texts(GetParam());
+    QMainWindow* main = MainWidget();
+    ASSERT_NE(main, nullptr);
+    QStringList titles;
+    for (QAction* a : main->menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles,
+              (QStringList{QString::fromUtf8(t.file), QString::fromUtf8(t.xli), QString::fromUtf8(t.info)}));
+    // The XLI items start greyed; the directory and file items do not.
+    EXPECT_FALSE(UiGetMenuItemState(g_hMainWindow, kCmdXliInfo).enabled);
+    EXPECT_FALSE(UiGetMenuItemState(g_hMainWindow, kCmdWriteIds).enabled);
+    EXPECT_TRUE(UiGetMenuItemState(g_hMainWindow, kCmdLoadXFile).enabled);
+    SetXLIMenuItems(true);
+    EXPECT_TRUE(UiGetMenuItemState(g_hMainWindow, kCmdXliInfo).enabled);
+}
+
+TEST_P(ShellOnQt, TheLanguagesQuitKeyEndsTheLoop) {
+    const LanguageTexts& t = Texts(GetParam());
+    QMainWindow* main = MainWidget();
+    ASSERT_NE(main, nullptr);
+    main->activateWindow();
+    // Another language's key does nothing.
+    const char other = t.quitKey == 'q' ? 'b' : 'q';
+    QTest::keyClick(main, other, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(MainLoop, 1u);
+    QTest::keyClick(main, t.quitKey, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(MainLoop, 0u);
+    EXPECT_FALSE(UiIsWindow(g_hMainWindow));
+}
+
+TEST_P(ShellOnQt, AboutBoxLinksUnderlineOnHoverAndOpenTheHomePage) {
+    const LanguageTexts& t = Texts(GetParam());
+    std::vector<std::string> opened;
+    UiSetUrlOpener([&](std::string_view url) {
+        opened.emplace_back(url);
+        return true;
+    });
+    OpenAboutBox();
+    QApplication::processEvents();
+    QWidget* about = DialogWidget(QString::fromUtf8(t.aboutCaption));
+    ASSERT_NE(about, nullptr);
+    // Only one box, however often the command comes.
+    const UiHandle first = hwndAboutDlg;
+    OpenAboutBox();
+    EXPECT_EQ(hwndAboutDlg, first);
+
+    auto* text = about->findChild<QLabel*>(QStringLiteral("ctl4001"));
+    auto* icon = about->findChild<QLabel*>(QStringLiteral("ctl4025"));
+    ASSERT_TRUE(text && icon);
+    EXPECT_EQ(text->palette().color(QPalette::WindowText), QColor(0, 0, 192));
+    EXPECT_EQ(text->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(QString::fromUtf8(UiGetItemText(hwndAboutDlg, 10021).c_str()),
+              QStringLiteral("Version: 1.0.0.7"));
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(text, &enter);
+    EXPECT_TRUE(text->font().underline());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(text, &leave);
+    EXPECT_FALSE(text->font().underline());
+
+    QTest::mouseClick(text, Qt::LeftButton);
+    QTest::mouseClick(icon, Qt::LeftButton);
+    icon->setFocus();
+    QTest::keyClick(icon, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, (std::vector<std::string>(3, kHomePage)));
+    EXPECT_TRUE(UiIsWindow(hwndAboutDlg)); // opening a page leaves the box open
+
+    // Escape closes the About box, never the program.
+    QTest::keyClick(about, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(UiIsWindow(hwndAboutDlg));
+    EXPECT_EQ(MainLoop, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShellOnQt,
+                         ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese));
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    RegisterResources();
+    SetMessageSink([](const Message&) {}); // no boxes in widget tests
+    UiQtStart(argc, argv, UiLanguage::English);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    UiQtStop();
+    return result;
+}

@@ -1,0 +1,422 @@
+// The Qt backend: modeless dialogs built from templates, their controls by ID, and links.
+#include "platform/ui/qt/ui_qt_internal.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextLayout>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+// A dialog made from a template. Its close box and (when asked for) Escape send Cancel to the procedure,
+// which decides whether the dialog ends.
+class TemplateDialog : public QDialog {
+  public:
+    UiHandle handle = 0;
+    bool escapeCancels = false;
+    int baseX = 6, baseY = 13; // dialog units: 4 horizontal and 8 vertical ones make these pixels
+    std::intptr_t result = 0;
+
+    using QDialog::QDialog;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        QtSend(handle, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
+    }
+    void reject() override {
+        if (escapeCancels) QtSend(handle, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
+    }
+};
+
+// Lines of a list box with tab stops (dialog units): the text after each tab starts at the next stop.
+class TabStopDelegate : public QStyledItemDelegate {
+  public:
+    TabStopDelegate(QObject* parent, const TemplateDialog* dialog)
+        : QStyledItemDelegate(parent), dialog_(dialog) {}
+    std::vector<int> stops;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyledItemDelegate::paint(painter, opt, index); // background and selection
+        QTextOption textOption;
+        QList<QTextOption::Tab> tabs;
+        for (int du : stops)
+            tabs.append(
+                QTextOption::Tab(static_cast<qreal>(du * dialog_->baseX) / 4.0, QTextOption::LeftTab));
+        if (tabs.isEmpty())
+            textOption.setTabStopDistance(static_cast<qreal>(32 * dialog_->baseX) / 4.0);
+        else
+            textOption.setTabs(tabs);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
+        painter->setFont(opt.font);
+        const QRect r = opt.rect.adjusted(2, 0, -2, 0);
+        painter->drawText(QRectF(r), text, textOption);
+        painter->restore();
+    }
+
+  private:
+    const TemplateDialog* dialog_;
+};
+
+// A static turned into a link: blue, underlined while the mouse is over it, the hand cursor, focusable; a
+// click, Enter or Space sends the command of its ID to the dialog.
+class LinkFilter : public QObject {
+  public:
+    LinkFilter(QObject* parent, UiHandle dialog, int id) : QObject(parent), dialog_(dialog), id_(id) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* label = static_cast<QLabel*>(watched);
+        switch (event->type()) {
+        case QEvent::Enter:
+            SetUnderline(label, true);
+            break;
+        case QEvent::Leave:
+            SetUnderline(label, false);
+            break;
+        case QEvent::MouseButtonRelease: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            if (m->button() == Qt::LeftButton && label->rect().contains(m->position().toPoint())) Activate();
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                Activate();
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            label->update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+  private:
+    static void SetUnderline(QLabel* label, bool on) {
+        QFont f = label->font();
+        f.setUnderline(on);
+        label->setFont(f);
+    }
+    void Activate() {
+        const UiHandle dialog = dialog_;
+        const int id = id_;
+        QTimer::singleShot(0, [dialog, id] {
+            QtSend(dialog, kUiMsgCommand, UiMakeWParam(static_cast<unsigned>(id), kUiNotifyClicked), 0);
+        });
+    }
+    UiHandle dialog_;
+    int id_;
+};
+
+QString Utf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QRect DialogRect(const TemplateDialog* d, int x, int y, int cx, int cy) {
+    return QRect(x * d->baseX / 4, y * d->baseY / 8, cx * d->baseX / 4, cy * d->baseY / 8);
+}
+
+Qt::Alignment TextAlignment(unsigned style) {
+    const Qt::Alignment h = (style & kUiStyleCentre)  ? Qt::AlignHCenter
+                            : (style & kUiStyleRight) ? Qt::AlignRight
+                                                      : Qt::AlignLeft;
+    return h | Qt::AlignTop;
+}
+
+QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandle handle) {
+    const QRect rect = DialogRect(dialog, c.x, c.y, c.cx, c.cy);
+    const unsigned id = static_cast<unsigned>(c.id);
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case UiControlKind::Static: {
+        auto* label = new QLabel(dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(Utf8(c.text));
+        label->setAlignment(TextAlignment(c.style));
+        label->setWordWrap(false);
+        if (c.style & kUiStyleSunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        w = label;
+        break;
+    }
+    case UiControlKind::Icon: {
+        auto* label = new QLabel(dialog);
+        if (const auto& icon = UiGetResources().icon) {
+            const std::vector<std::uint8_t> png = icon(c.iconId);
+            QPixmap pixmap;
+            pixmap.loadFromData(png.data(), static_cast<uint>(png.size()), "PNG");
+            label->setPixmap(pixmap);
+        }
+        label->setAccessibleName(dialog->windowTitle());
+        w = label;
+        break;
+    }
+    case UiControlKind::GroupBox:
+        w = new QGroupBox(Utf8(c.text), dialog);
+        break;
+    case UiControlKind::Button:
+    case UiControlKind::DefaultButton: {
+        auto* button = new QPushButton(Utf8(c.text), dialog);
+        button->setAutoDefault(false);
+        button->setDefault(c.kind == UiControlKind::DefaultButton);
+        QObject::connect(button, &QPushButton::clicked, button, [handle, id] {
+            QtSend(handle, kUiMsgCommand, UiMakeWParam(id, kUiNotifyClicked), 0);
+        });
+        w = button;
+        break;
+    }
+    case UiControlKind::Edit: {
+        auto* edit = new QLineEdit(dialog);
+        edit->setText(Utf8(c.text));
+        w = edit;
+        break;
+    }
+    case UiControlKind::ComboList: {
+        auto* combo = new QComboBox(dialog);
+        combo->setEditable(false);
+        QObject::connect(combo, &QComboBox::activated, combo, [handle, id](int) {
+            QtSend(handle, kUiMsgCommand, UiMakeWParam(id, kUiNotifySelChange), 0);
+        });
+        // The template's height is that of the open list; the box itself is one line high.
+        combo->setGeometry(rect.x(), rect.y(), rect.width(), combo->sizeHint().height());
+        combo->setMaxVisibleItems(
+            std::max(1, rect.height() / std::max(1, combo->fontMetrics().height()) - 1));
+        combo->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+        return combo;
+    }
+    case UiControlKind::ListBox: {
+        auto* list = new QListWidget(dialog);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setItemDelegate(new TabStopDelegate(list, dialog));
+        if (c.style & kUiStyleNotify)
+            QObject::connect(list, &QListWidget::itemSelectionChanged, list, [handle, id] {
+                QtSend(handle, kUiMsgCommand, UiMakeWParam(id, kUiNotifySelChange), 0);
+            });
+        w = list;
+        break;
+    }
+    }
+    w->setGeometry(rect);
+    if (c.id != -1) w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+    return w;
+}
+
+TemplateDialog* FindDialog(UiHandle handle) {
+    QtWindowEntry* e = QtFind(handle);
+    return e && !e->mainWindow ? static_cast<TemplateDialog*>(e->widget.data()) : nullptr;
+}
+
+} // namespace
+
+UiHandle UiCreateDialog(unsigned templateId, UiHandle owner, UiProc proc, bool escapeCancels) {
+    const auto& lookup = UiGetResources().dialog;
+    const UiDialogTemplate* t = lookup ? lookup(templateId) : nullptr;
+    if (!t) return 0;
+    QtWindowEntry* ownerEntry = owner ? QtFind(owner) : nullptr;
+    const UiHandle handle = QtNewHandle();
+    auto* dialog = new TemplateDialog(ownerEntry ? ownerEntry->widget.data() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setModal(false);
+    dialog->handle = handle;
+    dialog->escapeCancels = escapeCancels;
+    dialog->setWindowTitle(Utf8(t->caption));
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    const QFontMetrics fm(dialog->font());
+    const int width52 =
+        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    dialog->baseX = std::max(1, (width52 / 26 + 1) / 2);
+    dialog->baseY = std::max(1, fm.height());
+    dialog->setFixedSize(DialogRect(dialog, 0, 0, t->cx, t->cy).size());
+
+    QtWindowEntry& entry = QtWindows()[handle];
+    entry.widget = dialog;
+    entry.proc = proc;
+    QWidget* previous = nullptr;
+    for (const UiControlTemplate& c : t->controls) {
+        QWidget* w = MakeControl(dialog, c, handle);
+        if (c.id != -1) entry.controls[c.id] = w;
+        if (c.kind == UiControlKind::GroupBox) {
+            w->lower(); // frames behind the controls they hold
+            w->setFocusPolicy(Qt::NoFocus);
+            continue;
+        }
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    QtSend(handle, kUiMsgInitDialog, 0, 0);
+    if (t->visible && QtFind(handle)) dialog->show();
+    return handle;
+}
+
+void UiShowWindow(UiHandle window) {
+    if (QtWindowEntry* e = QtFind(window)) {
+        e->widget->show();
+        e->widget->raise();
+    }
+}
+
+void UiEndDialog(UiHandle dialog, std::intptr_t result) {
+    if (TemplateDialog* d = FindDialog(dialog)) d->result = result;
+    UiDestroyWindow(dialog);
+}
+
+bool UiIsWindow(UiHandle window) {
+    return QtFind(window) != nullptr;
+}
+
+void UiSetCaption(UiHandle window, std::string_view ansiText) {
+    if (QtWindowEntry* e = QtFind(window)) e->widget->setWindowTitle(QtFromAnsi(ansiText));
+}
+
+std::string UiGetCaption(UiHandle window) {
+    QtWindowEntry* e = QtFind(window);
+    return e ? QtToAnsi(e->widget->windowTitle()) : std::string();
+}
+
+void UiSetItemText(UiHandle dialog, int id, std::string_view ansiText) {
+    QWidget* w = QtControl(dialog, id);
+    const QString text = QtFromAnsi(ansiText);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QPushButton*>(w))
+        button->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(text);
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(text);
+}
+
+std::string UiGetItemText(UiHandle dialog, int id) {
+    QWidget* w = QtControl(dialog, id);
+    if (auto* label = qobject_cast<QLabel*>(w)) return QtToAnsi(label->text());
+    if (auto* button = qobject_cast<QPushButton*>(w)) return QtToAnsi(button->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return QtToAnsi(edit->text());
+    if (auto* group = qobject_cast<QGroupBox*>(w)) return QtToAnsi(group->title());
+    return std::string();
+}
+
+void UiSetFocus(UiHandle dialog, int id) {
+    if (QWidget* w = QtControl(dialog, id)) w->setFocus(Qt::OtherFocusReason);
+}
+
+int UiListAdd(UiHandle dialog, int id, std::string_view ansiText) {
+    QWidget* w = QtControl(dialog, id);
+    const QSignalBlocker block(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->addItem(QtFromAnsi(ansiText));
+        if (combo->count() == 1) combo->setCurrentIndex(-1); // a new line is not selected
+        return combo->count() - 1;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->addItem(QtFromAnsi(ansiText));
+        return list->count() - 1;
+    }
+    return -1;
+}
+
+void UiListDelete(UiHandle dialog, int id, int index) {
+    QWidget* w = QtControl(dialog, id);
+    const QSignalBlocker block(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (index >= 0 && index < combo->count()) combo->removeItem(index);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        if (index >= 0 && index < list->count()) delete list->takeItem(index);
+    }
+}
+
+void UiListReset(UiHandle dialog, int id) {
+    QWidget* w = QtControl(dialog, id);
+    const QSignalBlocker block(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        combo->clear();
+    else if (auto* list = qobject_cast<QListWidget*>(w))
+        list->clear();
+}
+
+int UiListCount(UiHandle dialog, int id) {
+    QWidget* w = QtControl(dialog, id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->count();
+    if (auto* list = qobject_cast<QListWidget*>(w)) return list->count();
+    return 0;
+}
+
+int UiListGetSel(UiHandle dialog, int id) {
+    QWidget* w = QtControl(dialog, id);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->currentIndex();
+    if (auto* list = qobject_cast<QListWidget*>(w)) {
+        const QList<QListWidgetItem*> selected = list->selectedItems();
+        return selected.isEmpty() ? -1 : list->row(selected.first());
+    }
+    return -1;
+}
+
+void UiListSetSel(UiHandle dialog, int id, int index) {
+    QWidget* w = QtControl(dialog, id);
+    const QSignalBlocker block(w);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+        list->clearSelection();
+        if (index >= 0 && index < list->count()) {
+            list->setCurrentRow(index);
+            list->item(index)->setSelected(true);
+        }
+    }
+}
+
+std::string UiListGetText(UiHandle dialog, int id, int index) {
+    QWidget* w = QtControl(dialog, id);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return index >= 0 && index < combo->count() ? QtToAnsi(combo->itemText(index)) : std::string();
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        return index >= 0 && index < list->count() ? QtToAnsi(list->item(index)->text()) : std::string();
+    return std::string();
+}
+
+void UiListSetTabStops(UiHandle dialog, int id, const std::vector<int>& dialogUnits) {
+    if (auto* list = qobject_cast<QListWidget*>(QtControl(dialog, id))) {
+        if (auto* delegate = dynamic_cast<TabStopDelegate*>(list->itemDelegate()))
+            delegate->stops = dialogUnits;
+        list->viewport()->update();
+    }
+}
+
+void UiMakeLink(UiHandle dialog, int id) {
+    auto* label = qobject_cast<QLabel*>(QtControl(dialog, id));
+    if (!label) return;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 192));
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->setAttribute(Qt::WA_Hover);
+    label->installEventFilter(new LinkFilter(label, dialog, id));
+}

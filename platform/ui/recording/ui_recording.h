@@ -1,0 +1,66 @@
+// The recording backend of platform/ui: windows, dialogs and controls in memory, without a display. Tests
+// drive the window and dialog procedures through it as a user would (click, select, type, keys, wheel, close
+// box) and read back every control's text, the menu states, the message boxes and the choosers shown.
+#pragma once
+
+#include "platform/ui/ui.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct UiRecMessageBox {
+    UiHandle owner = 0;
+    std::string text;    // ANSI
+    std::string caption; // ANSI
+    MsgIcon icon = MsgIcon::None;
+};
+
+struct UiRecFolderBrowse {
+    std::string title;                    // ANSI
+    std::string initialPath;              // native
+    std::vector<UiFolderStatus> statuses; // what the callback said for each scripted selection
+};
+
+// Forgets every window, message box and scripted answer (call between tests).
+void UiRecReset();
+
+// What happened.
+const std::vector<UiRecMessageBox>& UiRecMessageBoxes();
+const std::vector<UiOpenFileRequest>& UiRecOpenFileRequests();
+const std::vector<UiRecFolderBrowse>& UiRecFolderBrowses();
+const std::vector<std::string>& UiRecOpenedUrls();
+int UiRecFramesDrawn(); // frames drawn by UiRunMainLoop
+
+// The answers of the next choosers: a chosen path, or none for a cancel (the default).
+void UiRecSetOpenFileAnswer(std::optional<std::string> nativePath);
+// The folder browser: the folders the user selects one after another (the callback runs for each), then the
+// confirmed one (none: cancel). A confirmation the callback's last status forbids counts as a cancel.
+void UiRecSetFolderAnswer(std::vector<std::string> selections, std::optional<std::string> confirmed);
+
+// Live dialogs made from a template (the newest first); 0 when none.
+UiHandle UiRecFindDialog(unsigned templateId);
+bool UiRecIsVisible(UiHandle window);
+int UiRecFocus(UiHandle dialog); // the ID of the control with the keyboard focus, -1 none
+std::vector<int> UiRecTabStops(UiHandle dialog, int id);
+std::vector<std::string> UiRecListLines(UiHandle dialog, int id);
+bool UiRecIsLink(UiHandle dialog, int id);
+std::intptr_t UiRecDialogResult(UiHandle dialog); // the result given to UiEndDialog
+
+// A user's actions. Each goes to the procedure as the real window system would send it.
+void UiRecClick(UiHandle dialog, int id); // button or link: kUiMsgCommand (id, clicked)
+void UiRecSelect(UiHandle dialog, int id,
+                 int index); // list line chosen: selection set, then (id, sel change)
+void UiRecType(UiHandle dialog, int id, std::string_view ansiText); // an edit's text replaced
+void UiRecCloseBox(UiHandle window);          // dialog: kUiIdCancel; main window: kUiMsgClose
+void UiRecKey(UiHandle window, unsigned key); // main window: kUiMsgKeyDown
+void UiRecWheel(UiHandle window, int delta);  // main window: kUiMsgMouseWheel
+void UiRecMenuCommand(UiHandle window,
+                      unsigned command); // menu item or accelerator: kUiMsgCommand (command, 0)
+void UiRecSetMinimised(UiHandle window, bool minimised);
+// Delivers the posted messages (as the event loop would).
+void UiRecDeliverPosted();
+
+// Called by UiRunMainLoop before each pass (pass counts from 0); the test's user acts there. Without a script
+// the loop stops after 1000 passes so that a test never hangs.
+void UiRecSetLoopScript(std::function<void(int pass)> script);
