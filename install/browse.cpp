@@ -8,13 +8,13 @@
 UiFolderStatus GetFolderStatus(const std::string& nativePath, DriveType type) {
     UiFolderStatus status;
     status.statusText = nativePath;
-    // The game directory adds a separator to every folder but the root; a path that would then pass the
-    // system's limit is refused rather than cut short. A name the program's 8-bit strings cannot hold is
-    // refused too.
+    // The game directory adds a separator to every folder but the root; a path that would then no longer fit
+    // the system's limit (PATH_MAX bytes with the terminating NUL) is refused rather than cut short. A name
+    // the program's 8-bit strings cannot hold is refused too.
     const std::size_t length = nativePath == "/" ? nativePath.size() : nativePath.size() + 1;
     std::string ansi;
     status.okEnabled =
-        !nativePath.empty() && type == DriveType::Fixed && length <= PATH_MAX && Utf8ToAnsi(nativePath, ansi);
+        !nativePath.empty() && type == DriveType::Fixed && length < PATH_MAX && Utf8ToAnsi(nativePath, ansi);
     return status;
 }
 

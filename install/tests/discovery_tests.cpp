@@ -273,7 +273,9 @@ TEST(UninstallText, DirectoryOfTheFileAfterTheMarker) {
 }
 
 TEST(FolderStatus, OkOnlyForFixedDrivesAndPathsThatFit) {
-    const std::string longest(PATH_MAX - 1, 'a'), tooLong(PATH_MAX, 'a');
+    // With its separator and the terminating NUL, the first just fits the system's limit.
+    const std::string fits = "/" + std::string(PATH_MAX - 3, 'a'),
+                      tooLong = "/" + std::string(PATH_MAX - 2, 'a');
     struct Case {
         std::string path;
         DriveType type;
@@ -287,8 +289,8 @@ TEST(FolderStatus, OkOnlyForFixedDrivesAndPathsThatFit) {
         {"/media/cdrom", DriveType::CdRom, false},
         {"/tmp/vek", DriveType::RamDisk, false},
         {"/proc/x", DriveType::Unknown, false},
-        {"/" + longest.substr(1), DriveType::Fixed, true}, // with its separator exactly at the limit
-        {"/" + tooLong.substr(1), DriveType::Fixed, false},
+        {fits, DriveType::Fixed, true},
+        {tooLong, DriveType::Fixed, false},
         {"/home/u/\xE5\x90\x8D", DriveType::Fixed, false}, // no Windows-1252 form
         {"/home/u/K\xC3\xB6ln", DriveType::Fixed, true},
         {"", DriveType::Fixed, false},

@@ -49,7 +49,6 @@ bool HasLineBreak(std::string_view s) {
 
 IniDocument ParseIniText(std::string_view text) {
     IniDocument doc;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3); // a byte-order mark some editors add
     std::vector<IniLine>* current = &doc.leading;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -58,7 +57,12 @@ IniDocument ParseIniText(std::string_view text) {
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        line = Trim(line);
+        // Byte-order marks that some editors add (also where files were joined) are no part of the line.
+        for (std::string_view before; before != line;) {
+            before = line;
+            line = Trim(line);
+            if (line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+        }
         if (line.empty()) continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');
