@@ -8,7 +8,9 @@
 
 namespace {
 
-void AddText(std::string& fs, std::string_view value) { fs += AnsiToUtf8(value); }
+void AddText(std::string& fs, std::string_view value) {
+    fs += AnsiToUtf8(value);
+}
 
 } // namespace
 
@@ -42,22 +44,23 @@ std::string FormatXliFile(const xlimodels& record) {
     return fs;
 }
 
-void WriteNewXliFile(const Catalogue& xliNewFileStruct, const std::string& szVekDir) {
-    if (xliNewFileStruct.empty()) return;
+XliWriteResult WriteNewXliFile(const Catalogue& xliNewFileStruct, const std::string& szVekDir) {
+    if (xliNewFileStruct.empty()) return XliWriteResult::Failed;
     const xlimodels& record = xliNewFileStruct.front();
     const std::string path = szVekDir + record.xliFile;
     if (FileExists(path)) {
         ShowMessage(LoadStringA(40024), "", MsgIcon::None);
-        return;
+        return XliWriteResult::Existed;
     }
     const std::string error = WriteFileAtomic(path, FormatXliFile(record), true);
-    if (error.empty()) return;
+    if (error.empty()) return XliWriteResult::Written;
     if (error == std::strerror(EEXIST)) {
         // Someone created the file between the test and the write: the same refusal.
         ShowMessage(LoadStringA(40024), "", MsgIcon::None);
-        return;
+        return XliWriteResult::Existed;
     }
     std::string reason;
     if (!Utf8ToAnsi(error, reason)) reason = error;
     ShowMessage(path + "\n" + reason, "Problem writing file!", MsgIcon::Stop);
+    return XliWriteResult::Failed;
 }

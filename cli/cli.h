@@ -19,6 +19,10 @@ struct CliCommand {
 // One function per command, each in its own source file (cmd_<name>.cpp).
 int RunListCommand(const CliArgs& args);
 int RunChecksumCommand(const CliArgs& args);
+int RunDupsCommand(const CliArgs& args);
+int RunExportIdsCommand(const CliArgs& args);
+int RunComposeCommand(const CliArgs& args);
+int RunCheckCommand(const CliArgs& args);
 int RunMeshInfoCommand(const CliArgs& args);
 int RunRenderCommand(const CliArgs& args);
 

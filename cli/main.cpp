@@ -10,7 +10,11 @@ namespace {
 const CliCommand kCommands[] = {
     {"list", "list DIR [--json]          load every XLI file of DIR and print the catalogue", RunListCommand},
     {"checksum", "checksum NAME...           print the name checksum of each XLI file name", RunChecksumCommand},
+    {"dups", "dups DIR [--json]          the duplicate-ID check on the catalogue of DIR", RunDupsCommand},
+    {"export-ids", "export-ids DIR [-o FILE]   write the ID export (DIR/vek_id.vox)", RunExportIdsCommand},
+    {"compose", "compose DIR NAME SPEC...   write a new XLI file from models of DIR (FILE:N or ID)", RunComposeCommand},
 #ifdef VV_WITH_VIEWER
+    {"check", "check DIR [--json]         report what is wrong with the XLI files of DIR", RunCheckCommand},
     {"mesh-info", "mesh-info XFILE [--json]   faces, vertices and materials of an .x file", RunMeshInfoCommand},
     {"render", "render XFILE -o OUT.png    draw one frame of an .x file into a PNG, headless", RunRenderCommand},
 #endif

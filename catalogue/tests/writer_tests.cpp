@@ -43,7 +43,8 @@ Catalogue ExampleCatalogue() {
     r.xliFile = "abc.xli";
     r.Header[0] = CalcXLIChecksumFromPath(r.xliFile);
     r.Header[1] = 2;
-    r.Models = {Vehicle(4711, "loco.x", 1.5f, "Demo_Loco", 810640), Object(4712, "hut.x", 0.25f, "Demo_Hut", 709327)};
+    r.Models = {Vehicle(4711, "loco.x", 1.5f, "Demo_Loco", 810640),
+                Object(4712, "hut.x", 0.25f, "Demo_Hut", 709327)};
     r.NumModels = 2;
     return {r};
 }
@@ -58,11 +59,12 @@ const std::string kExampleBytes =
 TEST(Writer, WritesTheWorkedExampleByteForByte) {
     ScratchDir dir;
     MessageRecorder recorder;
-    WriteNewXliFile(ExampleCatalogue(), dir.path);
+    EXPECT_EQ(WriteNewXliFile(ExampleCatalogue(), dir.path), XliWriteResult::Written);
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(dir.read("abc.xli"), kExampleBytes);
 
-    // The entry checksums of the example are those of the new-file arithmetic with X-files of 12345 and 2048 bytes.
+    // The entry checksums of the example are those of the new-file arithmetic with X-files of 12345 and 2048
+    // bytes.
     const std::int32_t name = CalcModelChecksum(CalcAsciiSum("abc.xli") + 1);
     EXPECT_EQ(name + CalcModelChecksum(CalcAsciiSum("loco.x") + 1) + 2345 + 1337, 810640);
     EXPECT_EQ(name + CalcModelChecksum(CalcAsciiSum("hut.x") + 1) + 2048 + 1337, 709327);
@@ -99,8 +101,9 @@ TEST(Writer, EdgeCasesOfTheLayout) {
     r.Models[0].DispName.clear();
     r.Models[0].Scale = 1.0f;
     r.Models[0].MaxSpeed = -3;
-    EXPECT_EQ(FormatXliFile(r), "888260\r\n2\r\nENGINE_TYPE\t4711\tloco.x\t1\t\r\n\tDemo_Ref\r\n\t0\r\n\t-3\r\n\t8\r\n"
-                                "\t810640\r\n");
+    EXPECT_EQ(FormatXliFile(r),
+              "888260\r\n2\r\nENGINE_TYPE\t4711\tloco.x\t1\t\r\n\tDemo_Ref\r\n\t0\r\n\t-3\r\n\t8\r\n"
+              "\t810640\r\n");
     // A vehicle never writes its object fields, even if they hold something.
     r.Models[0].TexturePath1 = "never";
     EXPECT_EQ(FormatXliFile(r).find("never"), std::string::npos);
@@ -125,7 +128,7 @@ TEST(Writer, NeverReplacesAnExistingFile) {
         Catalogue c = ExampleCatalogue();
         c[0].xliFile = name;
         MessageRecorder recorder;
-        WriteNewXliFile(c, dir.path);
+        EXPECT_EQ(WriteNewXliFile(c, dir.path), XliWriteResult::Existed);
         ASSERT_EQ(recorder.messages.size(), 1u);
         EXPECT_EQ(recorder.messages[0].text, "File already exists!\nPlease use another name.");
         EXPECT_EQ(recorder.messages[0].caption, "");
@@ -147,7 +150,7 @@ TEST(Writer, ReportsAFileItCannotWriteAndLeavesNothingBehind) {
     Catalogue c = ExampleCatalogue();
     c[0].xliFile = "no_such_folder/abc.xli";
     MessageRecorder recorder;
-    WriteNewXliFile(c, dir.path);
+    EXPECT_EQ(WriteNewXliFile(c, dir.path), XliWriteResult::Failed);
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].caption, "Problem writing file!");
     EXPECT_EQ(recorder.messages[0].text, dir.path + "no_such_folder/abc.xli\nNo such file or directory");
@@ -155,7 +158,8 @@ TEST(Writer, ReportsAFileItCannotWriteAndLeavesNothingBehind) {
 
     // A name the file system refuses (too long): reported, and no temporary file is left in the directory.
     c[0].xliFile = std::string(300, 'n') + ".xli";
-    WriteNewXliFile(c, dir.path);
+    EXPECT_EQ(WriteNewXliFile(c, dir.path), XliWriteResult::Failed);
+    EXPECT_EQ(WriteNewXliFile(Catalogue{}, dir.path), XliWriteResult::Failed);
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_EQ(recorder.messages[1].caption, "Problem writing file!");
     std::vector<std::string> left;

@@ -1,0 +1,145 @@
+// The new XLI catalogue: the name and its guard, the models found again, their checksums; and Create.
+#include "compose.h"
+
+#include "platform/sys/sys.h"
+
+#include <sys/stat.h>
+
+Catalogue gNewXLI; // see compose.h
+
+namespace {
+
+// The size of a file as the platform's 32-bit size query gives it: the lower 32 bits, or 0xFFFFFFFF when the
+// file cannot be opened (missing, a directory).
+std::uint32_t GetXFileSize(const std::string& ansiPath) {
+    struct stat st {};
+    if (::stat(DiskPath(ansiPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) & 0xFFFFFFFFu);
+}
+
+std::string ReplaceNumber(std::string text, std::int32_t n) {
+    const std::size_t at = text.find("%d");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    return text;
+}
+
+} // namespace
+
+bool IsValidNewXliName(std::string_view typedName) {
+    if (typedName.empty() || typedName == "." || typedName == "..") return false;
+    for (char c : typedName) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == '\0' || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||
+            b == 0x9D)
+            return false;
+    }
+    return true;
+}
+
+void RefuseNewXliName() {
+    ShowMessage(LoadStringA(40023), "", MsgIcon::None);
+}
+
+std::int32_t CalcNewModelChecksum(std::string_view xliName, std::string_view xFile,
+                                  const std::string& szVekDir) {
+    const std::string path = szVekDir + "Scenes\\xfiles\\" + std::string(xFile);
+    const auto size = static_cast<std::int32_t>(GetXFileSize(path));
+    const auto a = static_cast<std::uint32_t>(
+        CalcModelChecksum(static_cast<std::int32_t>(static_cast<std::uint32_t>(CalcAsciiSum(xliName)) + 1u)));
+    const auto b = static_cast<std::uint32_t>(
+        CalcModelChecksum(static_cast<std::int32_t>(static_cast<std::uint32_t>(CalcAsciiSum(xFile)) + 1u)));
+    const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(GetLastDigits(size, 4)));
+    return static_cast<std::int32_t>(a + b + c + 1337u);
+}
+
+void IniXLINewModel(xlimodels& newXLI, int index, const xlimodel& singleModel, const std::string& szVekDir) {
+    xlimodel& m = newXLI.Models[static_cast<std::size_t>(index)];
+    m = xlimodel{};
+    m.xliFile = singleModel.xliFile;
+    m.VekType = singleModel.VekType;
+    m.isObject = singleModel.isObject;
+    m.ID = singleModel.ID;
+    m.XFile = singleModel.XFile;
+    m.Scale = singleModel.Scale;
+    m.DispName = singleModel.DispName;
+    if (m.isObject) {
+        m.TexturePath1 = singleModel.TexturePath1;
+        m.TexturePath2 = singleModel.TexturePath2;
+        m.RGBValue1 = singleModel.RGBValue1;
+        m.RGBValue2 = singleModel.RGBValue2;
+    } else {
+        m.RefModel = singleModel.RefModel;
+        m.NotUsed = singleModel.NotUsed;
+        m.MaxSpeed = singleModel.MaxSpeed;
+        m.MaxWagons = singleModel.MaxWagons;
+    }
+    m.Checksum = CalcNewModelChecksum(newXLI.xliFile, m.XFile, szVekDir);
+}
+
+const xlimodel* GetNewXLIModel(const Catalogue& xliFileStruct, const lbXliItem& entry) {
+    const std::int32_t numXli = GetNumXLI(xliFileStruct);
+    for (std::int32_t r = 0; r < numXli && static_cast<std::size_t>(r) < xliFileStruct.size(); ++r) {
+        const xlimodels& record = xliFileStruct[static_cast<std::size_t>(r)];
+        if (record.xliFile != entry.xliFile) continue;
+        if (entry.position >= 0 && static_cast<std::size_t>(entry.position) < record.Models.size() &&
+            record.Models[static_cast<std::size_t>(entry.position)].ID == entry.ID)
+            return &record.Models[static_cast<std::size_t>(entry.position)];
+        break; // names of one catalogue are distinct
+    }
+    return GetModelByID(xliFileStruct, entry.ID);
+}
+
+Catalogue IniXLINewModelsStruct(const Catalogue& xliFileStruct, const lbXliItem* items, int lineCount,
+                                std::string_view typedName, const std::string& szVekDir) {
+    if (!IsValidNewXliName(typedName)) {
+        RefuseNewXliName();
+        return {};
+    }
+    xlimodels record;
+    record.NumXLI = 1;
+    record.xliFile = std::string(typedName);
+    record.Header[0] = CalcXLIChecksumFromPath(typedName);
+    record.HeaderSet[0] = record.HeaderSet[1] = true;
+    for (std::int32_t guarded : kGuardedNameChecksums) {
+        if (record.Header[0] == guarded) {
+            ShowMessage("Protection scheme violation!", "", MsgIcon::Stop);
+            return {};
+        }
+    }
+    if (lineCount < 0) lineCount = 0;
+    if (lineCount > kMaxNewXLIItems) lineCount = kMaxNewXLIItems;
+    std::vector<const xlimodel*> found;
+    found.reserve(static_cast<std::size_t>(lineCount));
+    std::int32_t leftOut = 0;
+    for (int i = 0; i < lineCount; ++i) {
+        const xlimodel* m = GetNewXLIModel(xliFileStruct, items[i]);
+        if (m)
+            found.push_back(m);
+        else
+            ++leftOut;
+    }
+    record.NumModels = static_cast<std::int32_t>(found.size());
+    record.Header[1] = record.NumModels;
+    record.Models.resize(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        IniXLINewModel(record, static_cast<int>(i), *found[i], szVekDir);
+    if (leftOut > 0) ShowMessage(ReplaceNumber(LoadStringA(40026), leftOut), "", MsgIcon::Exclamation);
+    Catalogue result;
+    result.push_back(std::move(record));
+    return result;
+}
+
+CreateResult CreateNewXli(const Catalogue& xliFileStruct, const lbXliItem* items, int lineCount,
+                          std::string_view typedName, const std::string& szVekDir) {
+    gNewXLI = IniXLINewModelsStruct(xliFileStruct, items, lineCount, typedName, szVekDir);
+    if (gNewXLI.empty()) return CreateResult::Refused;
+    switch (WriteNewXliFile(gNewXLI, szVekDir)) {
+    case XliWriteResult::Written:
+        return CreateResult::Written;
+    case XliWriteResult::Existed:
+        return CreateResult::Existed;
+    case XliWriteResult::Failed:
+        break;
+    }
+    return CreateResult::Failed;
+}
