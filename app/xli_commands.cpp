@@ -1,10 +1,28 @@
-// The XLI menu's commands. The dialogs and the export that they open are not part of this program yet: the
-// commands leave everything as it is.
+// The XLI menu's commands: the three dialogs and the ID export.
 #include "app/shell.h"
 
-void RunXLIInfoCommand() {}
-void RunDuplicatesCommand() {}
-void RunCreateXLICommand() {}
-void RunWriteIDsCommand() {}
-void RefillXLIInfoDialog() {}
-void CloseXLIInfoDialog() {}
+#include "catalogue/catalogue.h"
+#include "compose/create_dialog.h"
+#include "dialogs/dialogs.h"
+#include "duplicates/doublet_dialog.h"
+#include "duplicates/duplicates.h"
+#include "install/gamedir.h"
+
+void RunXLIInfoCommand() {
+    OpenXLIInfoDlg(g_hMainWindow);
+}
+void RunDuplicatesCommand() {
+    RunDuplicateCheck(g_hMainWindow);
+}
+void RunCreateXLICommand() {
+    OpenXLICreateDlg(g_hMainWindow);
+}
+void RunWriteIDsCommand() {
+    WriteIDsToFile(gAllXLI, VekDir + kIDFileName);
+}
+void RefillXLIInfoDialog() {
+    RefillXLIInfoDlg();
+}
+void CloseXLIInfoDialog() {
+    DestroyXLIInfoDlg();
+}

@@ -2,15 +2,25 @@
 // three languages, the quit accelerator of each language, the links of the About box.
 #include "app/resources/resources.h"
 #include "app/shell.h"
+#include "catalogue/catalogue.h"
+#include "compose/compose.h"
+#include "compose/create_dialog.h"
+#include "install/gamedir.h"
+#include "testing/test_support.h"
 #include "platform/ui/qt/ui_qt.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -147,6 +157,47 @@ TEST_P(ShellOnQt, AboutBoxLinksUnderlineOnHoverAndOpenTheHomePage) {
     QApplication::processEvents();
     EXPECT_FALSE(UiIsWindow(hwndAboutDlg));
     EXPECT_EQ(MainLoop, 1u);
+}
+
+// The create dialog on real widgets: Add, the line with its tab, the typed name, Create; Enter presses
+// nothing.
+TEST_P(ShellOnQt, CreateDialogOnTheRealWidgets) {
+    ScratchDir scratch;
+    std::filesystem::copy(std::string(VV_SOURCE_DIR) + "/samples/game", scratch.path + "game",
+                          std::filesystem::copy_options::recursive);
+    VekDir = scratch.path + "game/";
+    isVekDir = 1;
+    gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
+    OpenXLICreateDlg(g_hMainWindow);
+    QApplication::processEvents();
+    ASSERT_TRUE(UiIsWindow(hwndXLICreateDlg));
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QListWidget*>(QStringLiteral("ctl1011"))) dialog = w;
+    ASSERT_NE(dialog, nullptr);
+    auto* add = dialog->findChild<QPushButton*>(QStringLiteral("ctl1009"));
+    auto* create = dialog->findChild<QPushButton*>(QStringLiteral("ctl1000"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("ctl4006"));
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("ctl1011"));
+    ASSERT_TRUE(add && create && name && list);
+    EXPECT_FALSE(add->isDefault() || create->isDefault());
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("2001\tDemo_House"));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("qt_set.xli"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(UiIsWindow(hwndXLICreateDlg));
+    EXPECT_FALSE(std::filesystem::exists(VekDir + "qt_set.xli"));
+    QTest::mouseClick(create, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(std::filesystem::exists(VekDir + "qt_set.xli"));
+    EXPECT_FALSE(UiIsWindow(hwndXLICreateDlg));
+    EXPECT_EQ(itemCnt, 0);
+    gAllXLI.clear();
+    VekDir.clear();
+    isVekDir = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShellOnQt,

@@ -143,7 +143,7 @@ TEST(CliXli, ComposeWritesWhatCreateWrites) {
     EXPECT_LT(big, house);
     EXPECT_LT(house, demo);
     EXPECT_NE(demo, std::string::npos);
-    EXPECT_NE(written.find("\t1018315\r\n"), std::string::npos); // Demo_House's checksum in new.xli
+    EXPECT_NE(written.find("\t1018431\r\n"), std::string::npos); // Demo_House's checksum in new.xli
 }
 
 TEST(CliXli, ComposeRefusals) {
@@ -199,7 +199,7 @@ TEST(CliXli, CheckFindsWhatIsWrong) {
     ScratchDir dir;
     std::filesystem::create_directories(dir.path + "scenes/xfiles");
     std::filesystem::copy(kSamples + "scenes/xfiles/wagon.x", dir.path + "scenes/xfiles/wagon.x");
-    // wagon.x names scenes\textures\wagon.bmp, which is not there; entry 2 has an 8-bit display name saved as
+    // wagon.x names scenes\textures\wagon.bmp and white.bmp, which are not there; entry 2 has an 8-bit display name saved as
     // Windows-1252 and a missing X-file; entry 3 is cut short; the header is wrong twice.
     dir.write("bad.xli",
               "5\r\n4\r\nENGINE_TYPE 5 wagon.x 1 Wagon r 0 1 2 3\r\nHOUSE_TYPE 6 none.x 1 K\xF6ln a b c d "
@@ -217,11 +217,15 @@ TEST(CliXli, CheckFindsWhatIsWrong) {
                          "the name gives 889607\"},\n"
                          "    {\"file\": \"bad.xli\", \"entry\": 1, \"kind\": \"entry-checksum\", "
                          "\"reason\": \"the entry holds 3, "
-                         "this file's name and the X-file's size give 954091\"},\n"
+                         "this file's name and the X-file's size give 954169\"},\n"
                          "    {\"file\": \"bad.xli\", \"entry\": 1, \"kind\": \"missing-texture\", "
                          "\"reason\": \"wagon.x names the "
                          "texture scenes\\\\textures\\\\wagon.bmp, which resolves to "
                          "..\\\\TEXTURES\\\\WAGON.DDS (not found)\"},\n"
+                         "    {\"file\": \"bad.xli\", \"entry\": 1, \"kind\": \"missing-texture\", "
+                         "\"reason\": \"wagon.x names the "
+                         "texture scenes\\\\textures\\\\white.bmp, which resolves to "
+                         "..\\\\TEXTURES\\\\WHITE.DDS (not found)\"},\n"
                          "    {\"file\": \"bad.xli\", \"entry\": 2, \"kind\": \"emptied-field\", \"reason\": "
                          "\"DispName was read as "
                          "empty: its text holds a character above U+00FF, or bytes that are not UTF-8\"},\n"

@@ -2,6 +2,7 @@
 #include "platform/ui/qt/ui_qt_internal.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -55,7 +56,8 @@ class TabStopDelegate : public QStyledItemDelegate {
         initStyleOption(&opt, index);
         const QString text = opt.text;
         opt.text.clear();
-        QStyledItemDelegate::paint(painter, opt, index); // background and selection
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget); // background and selection
         QTextOption textOption;
         QList<QTextOption::Tab> tabs;
         for (int du : stops)
@@ -147,7 +149,19 @@ Qt::Alignment TextAlignment(unsigned style) {
     const Qt::Alignment h = (style & kUiStyleCentre)  ? Qt::AlignHCenter
                             : (style & kUiStyleRight) ? Qt::AlignRight
                                                       : Qt::AlignLeft;
-    return h | Qt::AlignTop;
+    return h | Qt::AlignVCenter;
+}
+
+// A label whose text the desktop's font makes wider than its place in the template grows away from its
+// alignment, so that no text is cut. Value fields (sunken) keep their frames.
+void FitLabel(QLabel* label) {
+    const QVariant rectValue = label->property("vvRect");
+    if (!rectValue.isValid()) return;
+    const QRect rect = rectValue.toRect();
+    const unsigned style = label->property("vvStyle").toUInt();
+    const int need = std::max(0, label->sizeHint().width() - rect.width());
+    const int left = (style & kUiStyleRight) ? need : (style & kUiStyleCentre) ? need / 2 : 0;
+    label->setGeometry(rect.x() - left, rect.y(), rect.width() + need, rect.height());
 }
 
 QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandle handle) {
@@ -223,6 +237,11 @@ QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandl
     }
     }
     w->setGeometry(rect);
+    if (c.kind == UiControlKind::Static && !(c.style & kUiStyleSunken)) {
+        w->setProperty("vvRect", rect);
+        w->setProperty("vvStyle", c.style);
+        FitLabel(static_cast<QLabel*>(w));
+    }
     if (c.id != -1) w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
     return w;
 }

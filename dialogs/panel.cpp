@@ -1,0 +1,121 @@
+// The model browser panel: two lists and the value fields of the chosen model.
+#include "dialogs/dialogs.h"
+
+#include "install/gamedir.h"
+#include "viewer/viewer.h"
+
+#include <cstdio>
+
+namespace {
+
+// "%f" of the C library in the C locale: six decimals and a point, whatever the user's locale.
+std::string FormatFloat(float value) {
+    char buffer[64];
+    const double v = static_cast<double>(value);
+    // Written by hand from the integer and fraction parts would lose the C library's rounding; snprintf is
+    // locale-dependent only in its decimal point, which is replaced.
+    std::snprintf(buffer, sizeof buffer, "%f", v);
+    std::string text(buffer);
+    for (char& c : text)
+        if (c == ',') c = '.';
+    return text;
+}
+
+const xlimodels* Entry(const Catalogue& xliFileStruct, int index) {
+    if (index < 0 || index >= static_cast<int>(xliFileStruct.size())) return nullptr;
+    return &xliFileStruct[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+void IniXliCB_XLI(UiHandle hDlg, const Catalogue& xliFileStruct) {
+    for (const xlimodels& entry : xliFileStruct)
+        UiListAdd(hDlg, kIdXliList, entry.xliFile);
+    UiListSetSel(hDlg, kIdXliList, 0);
+}
+
+void IniXliCB_X_FILE(UiHandle hDlg, const Catalogue& xliFileStruct, int i) {
+    if (const xlimodels* entry = Entry(xliFileStruct, i))
+        for (const xlimodel& m : entry->Models)
+            UiListAdd(hDlg, kIdXFileList, m.XFile);
+    UiListSetSel(hDlg, kIdXFileList, 0);
+}
+
+void WriteModelValues(UiHandle hDlg, const xlimodel& Model) {
+    UiSetItemText(hDlg, 4003, Model.xliFile);
+    UiSetItemText(hDlg, 4008, Model.DispName);
+    UiSetItemText(hDlg, 4012, std::to_string(Model.ID));
+    UiSetItemText(hDlg, kIdScaleField, FormatFloat(Model.Scale));
+    UiSetItemText(hDlg, 4007, Model.VekType);
+    if (Model.isObject) {
+        UiSetItemText(hDlg, 4014, LoadStringA(40004));
+        UiSetItemText(hDlg, 4016, Model.TexturePath1);
+        UiSetItemText(hDlg, 4015, LoadStringA(40005));
+        UiSetItemText(hDlg, 4017, Model.TexturePath2);
+        UiSetItemText(hDlg, 4018, LoadStringA(40006));
+        UiSetItemText(hDlg, 4020, Model.RGBValue1);
+        UiSetItemText(hDlg, 4019, LoadStringA(40007));
+        UiSetItemText(hDlg, 4021, Model.RGBValue2);
+    } else {
+        UiSetItemText(hDlg, 4014, LoadStringA(40008));
+        UiSetItemText(hDlg, 4016, Model.RefModel);
+        UiSetItemText(hDlg, 4018, LoadStringA(40010));
+        UiSetItemText(hDlg, 4020, std::to_string(Model.MaxSpeed));
+        UiSetItemText(hDlg, 4019, LoadStringA(40011));
+        UiSetItemText(hDlg, 4021, std::to_string(Model.MaxWagons));
+        UiSetItemText(hDlg, 4015, LoadStringA(40009));
+        UiSetItemText(hDlg, 4017, FormatFloat(Model.NotUsed));
+    }
+}
+
+void IniXLIInfoDlgValues(UiHandle hDlg, const Catalogue& xliFileStruct, std::int32_t numObjects) {
+    const xlimodels* entry = Entry(xliFileStruct, UiListGetSel(hDlg, kIdXliList));
+    if (!entry) return; // a catalogue without entries: nothing to show
+    const int m = UiListGetSel(hDlg, kIdXFileList);
+    if (entry->NumModels > 0 && m >= 0 && m < static_cast<int>(entry->Models.size()))
+        WriteModelValues(hDlg, entry->Models[static_cast<std::size_t>(m)]);
+    UiSetItemText(hDlg, 4009, std::to_string(entry->NumXLI));
+    UiSetItemText(hDlg, 4010, std::to_string(numObjects));
+    UiSetItemText(hDlg, 4011, std::to_string(entry->NumModels));
+}
+
+void FillModelPanel(UiHandle hDlg, const Catalogue& xliFileStruct, std::int32_t numObjects) {
+    IniXliCB_XLI(hDlg, xliFileStruct);
+    IniXliCB_X_FILE(hDlg, xliFileStruct, 0);
+    IniXLIInfoDlgValues(hDlg, xliFileStruct, numObjects);
+}
+
+bool HandleModelPanelCommand(UiHandle hDlg, std::uintptr_t wParam, const Catalogue& xliFileStruct,
+                             std::int32_t numObjects) {
+    if (UiHiWord(wParam) != kUiNotifySelChange) return false;
+    if (UiLoWord(wParam) == static_cast<unsigned>(kIdXliList)) {
+        UiListReset(hDlg, kIdXFileList);
+        IniXliCB_X_FILE(hDlg, xliFileStruct, UiListGetSel(hDlg, kIdXliList));
+        IniXLIInfoDlgValues(hDlg, xliFileStruct, numObjects);
+        return true;
+    }
+    if (UiLoWord(wParam) == static_cast<unsigned>(kIdXFileList)) {
+        IniXLIInfoDlgValues(hDlg, xliFileStruct, numObjects);
+        return true;
+    }
+    return false;
+}
+
+void RefillModelPanel(UiHandle hDlg, const Catalogue& xliFileStruct, std::int32_t numObjects) {
+    UiListReset(hDlg, kIdXliList);
+    IniXliCB_XLI(hDlg, xliFileStruct);
+    UiListReset(hDlg, kIdXFileList);
+    IniXliCB_X_FILE(hDlg, xliFileStruct, 0);
+    IniXLIInfoDlgValues(hDlg, xliFileStruct, numObjects);
+}
+
+void SetXFilesDirCurrent() {
+    SetCurrentDir(VekDir + "scenes\\xfiles");
+}
+
+void ShowPanelModel(UiHandle hDlg) {
+    const int m = UiListGetSel(hDlg, kIdXFileList);
+    if (m < 0) return; // no model chosen (an empty catalogue or an entry without models)
+    const std::string xFile = UiListGetText(hDlg, kIdXFileList, m);
+    LoadModel(xFile, UiGetItemText(hDlg, kIdScaleField), VekDir + "scenes\\xfiles");
+}
