@@ -55,10 +55,39 @@ class GroupIndex {
     std::size_t mask_ = 0;
 };
 
+// Sorts signed IDs ascending: three counting passes over 11, 11 and 10 bits of the key with its sign bit
+// flipped (an LSD radix sort; a few times faster than a comparison sort on a million IDs).
+void SortIDs(IDList& ids) {
+    if (ids.size() < 256) {
+        std::sort(ids.begin(), ids.end());
+        return;
+    }
+    std::vector<std::uint32_t> keys(ids.size()), scratch(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        keys[i] = static_cast<std::uint32_t>(ids[i]) ^ 0x80000000u;
+    constexpr int kShifts[3] = {0, 11, 22};
+    for (int shift : kShifts) {
+        std::vector<std::size_t> count(2049, 0);
+        for (std::uint32_t k : keys)
+            ++count[((k >> shift) & 2047u) + 1];
+        for (std::size_t b = 1; b < count.size(); ++b)
+            count[b] += count[b - 1];
+        for (std::uint32_t k : keys)
+            scratch[count[(k >> shift) & 2047u]++] = k;
+        keys.swap(scratch);
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = static_cast<std::int32_t>(keys[i] ^ 0x80000000u);
+}
+
 } // namespace
 
 void WriteIDsToList(const Catalogue& xliFileStruct, IDList& listVekIDs) {
     const std::int32_t n = GetNumXLI(xliFileStruct);
+    std::size_t total = listVekIDs.size();
+    for (std::int32_t i = 0; i < n && static_cast<std::size_t>(i) < xliFileStruct.size(); ++i)
+        total += xliFileStruct[i].Models.size();
+    listVekIDs.reserve(total);
     for (std::int32_t i = 0; i < n && static_cast<std::size_t>(i) < xliFileStruct.size(); ++i) {
         for (const xlimodel& m : xliFileStruct[i].Models)
             listVekIDs.push_back(m.ID);
@@ -71,7 +100,7 @@ bool GetIDListDoubletsPredicate(std::int32_t doubletID) {
 
 bool GetIDListDoublets(const IDList& listVekIDs, IDList& listAllDoubletsIDs, IDList& listSingleDoubletsIDs) {
     IDList sorted = listVekIDs;
-    std::sort(sorted.begin(), sorted.end());
+    SortIDs(sorted);
     for (std::size_t i = 0; i < sorted.size();) {
         std::size_t j = i + 1;
         while (j < sorted.size() && sorted[j] == sorted[i])
@@ -125,14 +154,19 @@ Catalogue IniXLIDoubletsStruct(const IDList& listSingleDoubletsIDs, const Catalo
     const auto n = static_cast<std::int32_t>(listSingleDoubletsIDs.size());
     Catalogue groups(listSingleDoubletsIDs.size());
     GroupIndex index(listSingleDoubletsIDs.size());
+    const bool sorted = std::is_sorted(listAllDoubletsIDs.begin(), listAllDoubletsIDs.end());
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t id = listSingleDoubletsIDs[i];
         xlimodels& g = groups[i];
         g.NumXLI = n;
         g.xliFile = "ID " + std::to_string(id);
-        g.Models.reserve(static_cast<std::size_t>(CountIDInList(listAllDoubletsIDs, id)));
+        if (sorted) { // room for the group's copies; the count itself comes from the pass below
+            const auto range = std::equal_range(listAllDoubletsIDs.begin(), listAllDoubletsIDs.end(), id);
+            g.Models.reserve(static_cast<std::size_t>(range.second - range.first));
+        }
         index.insert(id, i);
     }
+    if (n > 0) gnID = listSingleDoubletsIDs.back();
     // One pass in catalogue order appends every model to its group, so each group keeps catalogue order. An
     // ID listed twice in listSingleDoubletsIDs fills its first group only.
     const std::int32_t numXli = GetNumXLI(xliFileStruct);
