@@ -17,12 +17,12 @@ namespace {
 constexpr int kColumns = 1000, kRows = 500; // 2 triangles per cell: 1,000,000 triangles
 
 // A grid facing the camera, 4 x 4 units, in one subset with an opaque material.
-XMesh Grid() {
-    XMesh m;
+GfxMeshData Grid() {
+    GfxMeshData m;
     m.vertices.reserve(static_cast<std::size_t>(kColumns + 1) * (kRows + 1));
     for (int r = 0; r <= kRows; ++r) {
         for (int c = 0; c <= kColumns; ++c) {
-            XVertex v;
+            GfxVertex v;
             v.position[1] = 2.0f - 4.0f * static_cast<float>(c) / kColumns;
             v.position[2] = 2.0f - 4.0f * static_cast<float>(r) / kRows;
             v.uv[0] = static_cast<float>(c) / kColumns;
@@ -37,8 +37,7 @@ XMesh Grid() {
             m.indices.insert(m.indices.end(), {a, b, e, a, e, d});
         }
     }
-    m.subsets = {XSubset{0, static_cast<std::uint32_t>(m.indices.size() / 3)}};
-    m.materials.resize(1);
+    m.subsets = {GfxSubset{0, static_cast<std::uint32_t>(m.indices.size() / 3)}};
     return m;
 }
 

@@ -101,6 +101,10 @@ std::string FormatXliDecimal(float value);
 // ---------------------------------------------------------------------------------------------------------------
 // reader.cpp
 
+// The largest XLI file that is read (a game's lists are some KiB; the cap keeps a stray huge file from being
+// read at all).
+constexpr std::uint64_t kMaxXliFileBytes = std::uint64_t{64} << 20;
+
 // Parses one XLI file held in memory into `xliFileStruct` (prepared: xliFile set, room for NumModels entries).
 // Returns the number of complete entries stored. On a malformed number reports "Problem reading file!" with the
 // latest warning through the message sink, as the file reader does.

@@ -97,7 +97,7 @@ void CountVekTypesInText(std::string_view text, std::int32_t& vehicles, std::int
 
 std::int32_t CountVekTypes(const std::string& xliFile, const std::string& Directory, bool isVehicle) {
     SetCurrentDir(Directory);
-    const ReadResult file = ReadWholeFile(xliFile);
+    const ReadResult file = ReadWholeFile(xliFile, kMaxXliFileBytes);
     if (file.failure != ReadFailure::None) {
         ReportCountFailure(xliFile, file.failure);
         return 0;
@@ -128,7 +128,7 @@ Catalogue IniXLIModelsFromNames(const std::vector<std::string>& names, const std
         record.NumXLI = n;
         // One reading serves both counting passes and the reader; every box of the three still shows.
         SetCurrentDir(Directory);
-        const ReadResult file = ReadWholeFile(names[i]);
+        const ReadResult file = ReadWholeFile(names[i], kMaxXliFileBytes);
         std::int32_t read = 0;
         if (file.failure == ReadFailure::None) {
             const std::string text = DecodeXliText(file.bytes.data(), file.bytes.size());
@@ -143,7 +143,7 @@ Catalogue IniXLIModelsFromNames(const std::vector<std::string>& names, const std
             ReportCountFailure(names[i], file.failure);
             ReportCountFailure(names[i], file.failure);
             NumObjectsOut = total;
-            ReportXliReadFailure(names[i], file.failure);
+            ReportXliReadFailure(names[i], file);
         }
         if (stored) stored->push_back(read);
     }

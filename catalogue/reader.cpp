@@ -135,8 +135,8 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
     return entryIndex;
 }
 
-void ReportXliReadFailure(const std::string& xliFile, ReadFailure failure) {
-    switch (failure) {
+void ReportXliReadFailure(const std::string& xliFile, const ReadResult& file) {
+    switch (file.failure) {
     case ReadFailure::None:
         break;
     case ReadFailure::FileNotFound:
@@ -153,13 +153,18 @@ void ReportXliReadFailure(const std::string& xliFile, ReadFailure failure) {
         // Nothing was read, so the message buffer is still empty.
         ShowMessage("", "Problem reading file!", MsgIcon::Exclamation);
         break;
+    case ReadFailure::NotRegularFile:
+    case ReadFailure::TooLarge:
+    case ReadFailure::OutOfMemory:
+        ShowMessage(xliFile + ": " + file.reason, "Problem reading file!", MsgIcon::Exclamation);
+        break;
     }
 }
 
 std::int32_t IniXLIModelsFromFile(const std::string& xliFile, xlimodels& xliFileStruct, const std::string& Directory) {
     SetCurrentDir(Directory); // a failure shows in the open below
-    const ReadResult file = ReadWholeFile(xliFile);
+    const ReadResult file = ReadWholeFile(xliFile, kMaxXliFileBytes);
     if (file.failure == ReadFailure::None) return IniXLIModelsFromMemory(file.bytes.data(), file.bytes.size(), xliFileStruct);
-    ReportXliReadFailure(xliFile, file.failure);
+    ReportXliReadFailure(xliFile, file);
     return 0;
 }

@@ -3,10 +3,12 @@
 // the user-interface thread only.
 #pragma once
 
-#include "platform/gfx/gfx.h"
+#include "formats/image/image.h"
 #include "formats/xfile/xfile.h"
+#include "platform/gfx/gfx.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,21 @@ void InitialiseFont();
 // Releases what the viewer holds when the program ends: the model, then the device, then the font (all null
 // afterwards).
 void ReleaseViewer();
+
+// ---------------------------------------------------------------------------------------------------------------
+// viewer_files.cpp: meshes and textures from files (paths are ANSI and pass through the case-insensitive resolver)
+
+// The viewer's material for a subset: the file's colours, the ambient colour made equal to the diffuse colour,
+// specular and emissive with alpha 1.
+GfxMaterial ViewerMaterial(const XMaterial& source);
+// Reads and decodes a texture file as the viewer loads it (DDS, BMP, PNG, TGA). False with one sentence in `error`.
+bool LoadTextureImage(std::string_view ansiPath, Image& image, std::string& error);
+// Loads an .x file into a mesh on the device with its material list. Null on failure, with `error` filled
+// (running out of memory included).
+GfxMesh* CreateMeshFromX(GfxDevice* device, std::string_view ansiPath, std::vector<XMaterial>& materials,
+                         XLoadError& error);
+// Loads a texture file (LoadTextureImage) into a texture. Null on failure, with `error` set to one sentence.
+GfxTexture* CreateTextureFromFile(GfxDevice* device, std::string_view ansiPath, std::string& error);
 
 // ---------------------------------------------------------------------------------------------------------------
 // viewer_mesh.cpp: mesh and materials, the model switch
@@ -96,6 +113,10 @@ void LoadModel(std::string_view xFileName, std::string_view scale, std::string_v
 // ---------------------------------------------------------------------------------------------------------------
 // viewer_render.cpp: the frame
 
+// The millisecond clock of the frames: the system's tick count (GetTickMs), or, while a fixed value is set, that
+// value (the CLI's headless renders of a given moment, tests).
+std::uint32_t GetClockMs();
+void SetFixedClock(std::optional<std::uint32_t> ms);
 // Draws and presents one frame: the model turning about Z, then the five-line overlay. Does nothing without a
 // device; without a mesh only the overlay is drawn; with ZoomFactor exactly 0 (no camera direction) the model is
 // left out of the frame.

@@ -42,8 +42,6 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
         s.replace(at, from.size(), to);
 }
 
-GfxColor ColorOf(const float c[4]) { return GfxColor{c[0], c[1], c[2], c[3]}; }
-
 // Makes `dir` current and loads the mesh there. A directory that cannot be made current fails the load like a
 // missing file: the name would otherwise be looked up in whatever directory happens to be current.
 int LoadMeshIn(std::string_view dir, std::string_view name) {
@@ -97,12 +95,7 @@ void LoadMaterialFromBuffer() {
     int withoutTexture = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const XMaterial source = i < g_DX9MtrlBuffer.size() ? g_DX9MtrlBuffer[i] : XMaterial{};
-        GfxMaterial& m = g_pMeshMaterials[i];
-        m.diffuse = ColorOf(source.diffuse);
-        m.ambient = m.diffuse; // no light is set: the ambient term alone colours the subset
-        m.specular = GfxColor{source.specular[0], source.specular[1], source.specular[2], 1.0f};
-        m.emissive = GfxColor{source.emissive[0], source.emissive[1], source.emissive[2], 1.0f};
-        m.power = source.power;
+        g_pMeshMaterials[i] = ViewerMaterial(source);
         if (source.textureFilename.empty()) {
             ++withoutTexture;
             continue;

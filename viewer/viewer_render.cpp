@@ -8,6 +8,15 @@
 #include <cstdlib>
 #include <locale.h>
 
+namespace {
+// Set by SetFixedClock (the CLI's --time-ms, tests), read by GetClockMs.
+std::optional<std::uint32_t> gFixedClockMs;
+} // namespace
+
+std::uint32_t GetClockMs() { return gFixedClockMs ? *gFixedClockMs : GetTickMs(); }
+
+void SetFixedClock(std::optional<std::uint32_t> ms) { gFixedClockMs = ms; }
+
 double GetScaleValue(std::string_view text) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string s(text); // up to the first zero, as the C string the conversion reads

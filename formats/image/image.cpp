@@ -242,7 +242,7 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image& image, std::
 }
 
 bool LoadImageFile(std::string_view ansiPath, Image& image, std::string& error) {
-    ReadResult file = ReadWholeFile(ansiPath);
+    ReadResult file = ReadWholeFile(ansiPath, kMaxImageFileBytes);
     if (file.failure != ReadFailure::None) {
         error = "The file cannot be read: " + file.reason + ".";
         return false;

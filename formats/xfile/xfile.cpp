@@ -696,7 +696,7 @@ bool LoadXFileFromMemory(const std::uint8_t* data, std::size_t size, XMesh& mesh
 }
 
 bool LoadXFile(std::string_view ansiPath, XMesh& mesh, XLoadError& error) {
-    ReadResult file = ReadWholeFile(ansiPath);
+    ReadResult file = ReadWholeFile(ansiPath, kMaxXFileBytes);
     if (file.failure != ReadFailure::None) {
         mesh = XMesh{};
         error = XLoadError{};

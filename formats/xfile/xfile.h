@@ -52,5 +52,8 @@ struct XLoadError {
 
 // Parses a whole .x file held in memory. On failure returns false, fills `error` and leaves `mesh` empty.
 bool LoadXFileFromMemory(const std::uint8_t* data, std::size_t size, XMesh& mesh, XLoadError& error);
-// Reads the file (an ANSI path, resolved like every path of the program) and parses it.
+// The largest .x file LoadXFile reads (a game's models are a few MiB at most).
+constexpr std::uint64_t kMaxXFileBytes = std::uint64_t{256} << 20;
+// Reads the file (an ANSI path, resolved like every path of the program; a regular file of at most
+// kMaxXFileBytes) and parses it.
 bool LoadXFile(std::string_view ansiPath, XMesh& mesh, XLoadError& error);

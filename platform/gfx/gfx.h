@@ -1,7 +1,7 @@
 // The graphics device of the viewer on OpenGL 3.3 core: a context with its render target (a window's default
 // framebuffer, or an offscreen framebuffer on a surfaceless EGL context), the fixed-function states the viewer
-// uses, transforms in row-vector form, materials, textures on stage 0, meshes with their subsets, the overlay font,
-// and the millisecond clock.
+// uses, transforms in row-vector form, materials, textures on stage 0, meshes with their subsets, and the overlay
+// font. The device knows no file format: meshes and textures come to it as plain records.
 //
 // A device on a window's context (shared with the UI toolkit) saves the GL state it changes at the first call of
 // a frame and restores it at EndScene and after Present.
@@ -11,11 +11,8 @@
 // names went away with the context.
 #pragma once
 
-#include "formats/xfile/xfile.h"
-
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +37,27 @@ struct GfxMaterial {
     GfxColor specular;
     GfxColor emissive;
     float power = 0;
+};
+
+// A vertex as the device takes it: position, normal (zero when the mesh has none) and texture coordinates.
+struct GfxVertex {
+    float position[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 0};
+    float uv[2] = {0, 0};
+};
+
+// A run of triangles drawn with one material: indices [firstIndex, firstIndex + 3 * faceCount).
+struct GfxSubset {
+    std::uint32_t firstIndex = 0;
+    std::uint32_t faceCount = 0;
+};
+
+// What CreateMesh uploads. Invariants checked by CreateMesh: indices.size() is a multiple of 3, every index
+// < vertices.size(), every subset within the indices.
+struct GfxMeshData {
+    std::vector<GfxVertex> vertices;
+    std::vector<std::uint32_t> indices; // three per triangle
+    std::vector<GfxSubset> subsets;
 };
 
 // Pixel rectangle of the render target: x to the right, y downwards, (0, 0) the top left corner.
@@ -102,7 +120,7 @@ struct GfxTexture;
 struct GfxFont;
 
 // ---------------------------------------------------------------------------------------------------------------
-// device.cpp
+// device.cpp: the device on its context (context.cpp), its target, states and draws
 
 // Creates a device for the window: on its context when it has one, else offscreen on a surfaceless EGL context of
 // the system's driver, else of Mesa's software rasterizer. Null when no context can be had; `why` then says why.
@@ -127,13 +145,20 @@ void SetProjectionTransform(GfxDevice* device, const GfxMatrix& m);
 void SetMaterial(GfxDevice* device, const GfxMaterial& material);
 void SetTexture(GfxDevice* device, const GfxTexture* texture); // stage 0; null for none
 
+// Draws a subset of the mesh with the device's states, material and texture. Lit colour: emissive + material
+// ambient x global ambient. A textured subset takes the texel's alpha and goes through the alpha test; an
+// untextured one is opaque (an empty texture stage reads as opaque white), in the lit colour.
+void DrawSubset(GfxDevice* device, const GfxMesh* mesh, std::uint32_t subset);
+
 // Reads the back buffer: width * height * 4 bytes, rows top to bottom, RGBA.
 std::vector<std::uint8_t> ReadTargetPixels(GfxDevice* device);
 
-// Meshes: uploads the vertices and indices of `mesh` (in system memory it stays with the caller). Null when an
-// index or a subset lies outside the mesh's arrays, or the GL has no memory for it.
-GfxMesh* CreateMesh(GfxDevice* device, const XMesh& mesh);
-void DrawSubset(GfxDevice* device, const GfxMesh* mesh, std::uint32_t subset);
+// ---------------------------------------------------------------------------------------------------------------
+// resources.cpp: meshes and textures in GPU memory
+
+// Uploads the vertices and indices (the record stays with the caller). Null when an index or a subset lies
+// outside the arrays, or the GL has no memory for it.
+GfxMesh* CreateMesh(GfxDevice* device, const GfxMeshData& mesh);
 std::uint32_t GetMeshFaceCount(const GfxMesh* mesh);
 std::uint32_t GetMeshVertexCount(const GfxMesh* mesh);
 std::uint32_t GetMeshSubsetCount(const GfxMesh* mesh);
@@ -148,15 +173,6 @@ void ReleaseTexture(GfxTexture* texture);
 // The draw of a subset without any state of the device (benchmarks compare against it): binds the mesh's vertex
 // array and issues the one draw call.
 void DrawSubsetBare(const GfxMesh* mesh, std::uint32_t subset);
-
-// ---------------------------------------------------------------------------------------------------------------
-// gfx_files.cpp: objects from files (paths are ANSI and pass through the case-insensitive resolver)
-
-// Loads an .x file into a mesh with its material list. Null on failure, with `error` filled.
-GfxMesh* CreateMeshFromX(GfxDevice* device, std::string_view ansiPath, std::vector<XMaterial>& materials,
-                         XLoadError& error);
-// Loads a DDS or bitmap file into a texture. Null on failure, with `error` set to one sentence.
-GfxTexture* CreateTextureFromFile(GfxDevice* device, std::string_view ansiPath, std::string& error);
 
 // ---------------------------------------------------------------------------------------------------------------
 // font.cpp
@@ -174,7 +190,7 @@ std::string GetFontFile(const GfxFont* font); // the file the font was read from
 void ReleaseFont(GfxFont* font);
 
 // ---------------------------------------------------------------------------------------------------------------
-// gfx_matrix.cpp: the matrix helpers, with the original platform's right-handed definitions (row vectors)
+// matrix.cpp: the matrix helpers, with the original platform's right-handed definitions (row vectors)
 
 GfxMatrix MatrixMultiply(const GfxMatrix& a, const GfxMatrix& b); // a then b
 GfxMatrix MatrixRotationZ(float angle);                           // +X turns towards +Y
@@ -185,11 +201,3 @@ GfxMatrix MatrixLookAtRH(const float eye[3], const float at[3], const float up[3
 GfxMatrix MatrixPerspectiveFovRH(float fovY, float aspect, float zNear, float zFar);
 // A point through a matrix (with the division by w).
 void TransformCoord(const GfxMatrix& m, const float in[3], float out[3]);
-
-// ---------------------------------------------------------------------------------------------------------------
-// gfx_clock.cpp
-
-// The millisecond clock of the frames: milliseconds since the system started, wrapping at 2^32; or, while a fixed
-// value is set, that value (headless renders of a given moment).
-std::uint32_t GetClockMs();
-void SetFixedClock(std::optional<std::uint32_t> ms);

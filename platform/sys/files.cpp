@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,10 +117,61 @@ bool DirectoryExists(std::string_view ansiPath) {
     return stat(DiskPath(ansiPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-ReadResult ReadWholeFile(std::string_view ansiPath) {
+namespace {
+
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes >= (std::uint64_t{1} << 20) && bytes % (std::uint64_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+ReadResult TooLarge(std::uint64_t maxBytes) {
+    ReadResult r;
+    r.failure = ReadFailure::TooLarge;
+    r.reason = "the file is larger than " + SizeText(maxBytes);
+    return r;
+}
+
+// Reads the open regular file to its end; false with the failure set when a read fails or the file has grown past
+// the cap since its size was taken.
+bool ReadOpenFile(int fd, std::uint64_t knownSize, std::uint64_t maxBytes, ReadResult& r) {
+    r.bytes.resize(static_cast<std::size_t>(knownSize));
+    std::size_t done = 0;
+    std::uint8_t more[65536];
+    for (;;) {
+        const bool inPlace = done < r.bytes.size();
+        std::uint8_t* to = inPlace ? r.bytes.data() + done : more;
+        const std::size_t room = inPlace ? r.bytes.size() - done : sizeof more;
+        const ssize_t n = read(fd, to, room);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            r = ReadResult{};
+            r.failure = ReadFailure::IoError;
+            r.reason = ReasonOf(err);
+            return false;
+        }
+        if (!inPlace) {
+            if (done + static_cast<std::size_t>(n) > maxBytes) {
+                r = TooLarge(maxBytes);
+                return false;
+            }
+            r.bytes.insert(r.bytes.end(), more, more + n);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    r.bytes.resize(done);
+    return true;
+}
+
+} // namespace
+
+ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes) {
     ReadResult r;
     const std::string path = DiskPath(ansiPath);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device opens at once and is refused below.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
         r.reason = ReasonOf(err);
@@ -138,25 +190,25 @@ ReadResult ReadWholeFile(std::string_view ansiPath) {
         return r;
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
+    if (fstat(fd, &st) != 0) {
+        r.failure = ReadFailure::IoError;
+        r.reason = ReasonOf(errno);
+    } else if (S_ISDIR(st.st_mode)) {
         r.failure = ReadFailure::IsDirectory;
         r.reason = ReasonOf(EISDIR);
-        return r;
-    }
-    if (st.st_size > 0) r.bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buf[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.failure = ReadFailure::IoError;
-            r.reason = ReasonOf(errno);
-            r.bytes.clear();
-            break;
+    } else if (!S_ISREG(st.st_mode)) {
+        r.failure = ReadFailure::NotRegularFile;
+        r.reason = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        r = TooLarge(maxBytes);
+    } else {
+        try {
+            ReadOpenFile(fd, static_cast<std::uint64_t>(st.st_size), maxBytes, r);
+        } catch (const std::bad_alloc&) {
+            r = ReadResult{};
+            r.failure = ReadFailure::OutOfMemory;
+            r.reason = "not enough memory to read the file";
         }
-        r.bytes.insert(r.bytes.end(), buf, buf + n);
     }
     close(fd);
     return r;
@@ -166,21 +218,42 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
     names.clear();
     std::string dir = DiskPath(ansiDir);
     if (dir.empty()) dir = ".";
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A directory that can be read but not searched lists names whose files cannot be reached: not listable.
+    if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+        close(fd);
+        return false;
+    }
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
     const std::string foldedSuffix = FoldCase(suffix);
+    bool ok = true;
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name.size() < suffix.size() || FoldCase(name.substr(name.size() - suffix.size())) != foldedSuffix)
             continue;
         struct stat st {};
-        const std::string full = dir + (dir.back() == '/' ? "" : "/") + name;
-        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (fstatat(fd, name.c_str(), &st, 0) != 0) {
+            if (errno == EACCES) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
         std::string ansi;
         if (!Utf8ToAnsi(name, ansi)) continue;
         names.push_back(std::move(ansi));
     }
     closedir(d);
+    if (!ok) {
+        names.clear();
+        return false;
+    }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const std::string fa = FoldCase(AnsiToUtf8(a)), fb = FoldCase(AnsiToUtf8(b));
         return fa != fb ? fa < fb : a < b;

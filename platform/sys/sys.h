@@ -73,18 +73,34 @@ bool FileExists(std::string_view ansiPath);      // a plain file (after resolvin
 bool DirectoryExists(std::string_view ansiPath); // a directory (after resolving)
 
 // Why a file could not be read, in the categories that the callers report differently.
-enum class ReadFailure { None, FileNotFound, DirectoryNotFound, AccessDenied, IsDirectory, IoError };
+enum class ReadFailure {
+    None,
+    FileNotFound,
+    DirectoryNotFound,
+    AccessDenied,
+    IsDirectory,
+    IoError,
+    NotRegularFile, // a FIFO, a device, a socket
+    TooLarge,       // above the caller's cap
+    OutOfMemory,
+};
 
 struct ReadResult {
     std::vector<std::uint8_t> bytes;
     ReadFailure failure = ReadFailure::None;
-    std::string reason; // the system's words (strerror) when failure != None
+    std::string reason; // the system's words (strerror), or what the check found, when failure != None
 };
-ReadResult ReadWholeFile(std::string_view ansiPath);
+// The cap of ReadWholeFile for callers without their own: far above any file the program reads.
+constexpr std::uint64_t kMaxReadBytes = std::uint64_t{1} << 30;
+// Reads a whole regular file. The file is opened without blocking and refused unless it is a regular file, and
+// refused before reading when it is larger than `maxBytes` (each kind of file has its cap); running out of memory
+// is a failure like the others.
+ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes = kMaxReadBytes);
 
 // The names (ANSI) of the plain files directly in `ansiDir` whose name ends with `suffix` compared without regard
 // to case, sorted by name without regard to case (ties by bytes). Names that cannot be represented in the ANSI
-// code page are left out. Returns false when the directory cannot be listed.
+// code page are left out. Returns false when the directory cannot be listed, or cannot be searched (read but
+// not entered: its files cannot be reached).
 bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names);
 
 // The current directory as real process state.

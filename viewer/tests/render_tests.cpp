@@ -1,5 +1,5 @@
 // Pixels of headless frames: background, size by the scale text, the turn by the clock, back faces, alpha-0
-// texels, the camera at zoom 0, and the overlay's colours and lines.
+// texels, opaque untextured subsets, the camera at zoom 0, and the overlay's colours and lines.
 #include "viewer_test_support.h"
 
 #include <cctype>
@@ -143,6 +143,19 @@ TEST_F(Render, TexelsWithAlphaZeroAreNotDrawn) {
     Frame();
     EXPECT_TRUE(IsBackground(kSize / 2 - 20, kSize / 2));
     EXPECT_TRUE(Is(kSize / 2 + 20, kSize / 2, 255, 0, 0));
+}
+
+TEST_F(Render, UntexturedSubsetsAreOpaqueInTheMaterialsColour) {
+    // Without a material list the default material (grey, alpha 0) applies; a material with alpha 0.5 is not
+    // blended either: an empty texture stage reads as opaque white.
+    const std::string plain = "xof 0303txt 0032\nMesh Quad {\n4;\n0;1;1;,\n0;-1;1;,\n0;-1;-1;,\n0;1;-1;;\n1;\n"
+                              "4;0,1,2,3;;\n}\n";
+    SHOW_OR_SKIP("plain.x", plain);
+    Frame();
+    EXPECT_TRUE(Is(kSize / 2, kSize / 2, 128, 128, 128));
+    SHOW_OR_SKIP("half.x", QuadX(-1, 1, -1, 1, "Material {\n0.0;0.0;1.0;0.5;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n}"));
+    Frame();
+    EXPECT_TRUE(Is(kSize / 2, kSize / 2, 0, 0, 255));
 }
 
 TEST_F(Render, ZoomZeroLeavesTheModelOutAndKeepsTheOverlay) {

@@ -133,6 +133,13 @@ TEST_F(Loading, ZeroMaterialsLoadWithoutAnyMessage) {
     EXPECT_TRUE(g_pMeshTextures.empty());
 }
 
+TEST(Clock, FixedValueStandsForTheSystemClock) {
+    SetFixedClock(12345u);
+    EXPECT_EQ(GetClockMs(), 12345u);
+    SetFixedClock(std::nullopt);
+    EXPECT_NEAR(static_cast<double>(GetClockMs()), static_cast<double>(GetTickMs()), 1000.0);
+}
+
 TEST_F(Loading, FileWithoutMaterialListGetsTheDefaultMaterial) {
     VV_NEED_DEVICE();
     ScratchGame game;
@@ -143,7 +150,7 @@ TEST_F(Loading, FileWithoutMaterialListGetsTheDefaultMaterial) {
     LoadMaterialFromBuffer();
     ASSERT_EQ(g_dwNumMaterials, 1u);
     EXPECT_FLOAT_EQ(g_pMeshMaterials[0].ambient.r, 0.5f);
-    EXPECT_FLOAT_EQ(g_pMeshMaterials[0].ambient.a, 0.0f); // drawn by nobody: alpha 0 fails the alpha test
+    EXPECT_FLOAT_EQ(g_pMeshMaterials[0].ambient.a, 0.0f); // untextured: drawn opaque all the same
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].text, "1 ");
 }

@@ -76,10 +76,10 @@ constexpr int kSize = 64;
 
 // A square in the plane x = 0 covering y and z from -1 to 1, as one subset; uv (0,0) at the top left as seen from
 // the camera (+y, +z), (1,1) at the bottom right (-y, -z). `reversed` flips the winding.
-XMesh Square(bool reversed = false) {
-    XMesh m;
+GfxMeshData Square(bool reversed = false) {
+    GfxMeshData m;
     auto v = [](float y, float z, float u, float vv) {
-        XVertex x;
+        GfxVertex x;
         x.position[1] = y;
         x.position[2] = z;
         x.uv[0] = u;
@@ -88,8 +88,7 @@ XMesh Square(bool reversed = false) {
     };
     m.vertices = {v(1, 1, 0, 0), v(-1, 1, 1, 0), v(-1, -1, 1, 1), v(1, -1, 0, 1)};
     m.indices = reversed ? std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2} : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3};
-    m.subsets = {XSubset{0, 2}};
-    m.materials.resize(1);
+    m.subsets = {GfxSubset{0, 2}};
     return m;
 }
 
@@ -128,7 +127,7 @@ class Frame : public testing::Test {
     }
     void TearDown() override { ReleaseDevice(device_); }
 
-    void Draw(const XMesh& mesh, const GfxMaterial& material, const GfxTexture* texture = nullptr) {
+    void Draw(const GfxMeshData& mesh, const GfxMaterial& material, const GfxTexture* texture = nullptr) {
         GfxMesh* m = CreateMesh(device_, mesh);
         ASSERT_NE(m, nullptr);
         SetMaterial(device_, material);
@@ -185,12 +184,14 @@ TEST_F(Frame, BothWindingsAreDrawnWithoutCullingAndOneIsCulledWithIt) {
     EXPECT_EQ(drawn, 1);
 }
 
-TEST_F(Frame, AlphaZeroIsDiscardedAndOtherAlphaIsBlended) {
-    // The untextured default material of an .x file has diffuse alpha 0: not drawn at all.
+TEST_F(Frame, UntexturedSubsetIsOpaqueWhateverTheMaterialsAlpha) {
+    // The untextured default material of an .x file has diffuse alpha 0; an empty texture stage reads as opaque
+    // white, so the subset shows in the material's colour, neither discarded nor blended.
     Draw(Square(), Colour(0.5f, 0.5f, 0.5f, 0.0f));
-    ExpectPixel(32, 32, 0x10, 0x20, 0x30);
+    ExpectPixel(32, 32, 128, 128, 128);
+    EXPECT_EQ(At(32, 32).a, 255);
     Draw(Square(), Colour(1, 1, 1, 0.5f));
-    ExpectPixel(32, 32, (255 + 0x10) / 2, (255 + 0x20) / 2, (255 + 0x30) / 2);
+    ExpectPixel(32, 32, 255, 255, 255);
 }
 
 TEST_F(Frame, TextureModulatesTakesItsAlphaAndStartsAtTheTopRow) {
@@ -208,13 +209,13 @@ TEST_F(Frame, TextureModulatesTakesItsAlphaAndStartsAtTheTopRow) {
 }
 
 TEST_F(Frame, MeshWithIndicesOrSubsetsOutsideItsArraysIsRefused) {
-    XMesh badIndex = Square();
+    GfxMeshData badIndex = Square();
     badIndex.indices[4] = 4;
-    XMesh badSubset = Square();
+    GfxMeshData badSubset = Square();
     badSubset.subsets[0].faceCount = 3;
-    XMesh partial = Square();
+    GfxMeshData partial = Square();
     partial.indices.pop_back();
-    for (const XMesh* m : {&badIndex, &badSubset, &partial}) EXPECT_EQ(CreateMesh(device_, *m), nullptr);
+    for (const GfxMeshData* m : {&badIndex, &badSubset, &partial}) EXPECT_EQ(CreateMesh(device_, *m), nullptr);
     GfxMesh* good = CreateMesh(device_, Square());
     ASSERT_NE(good, nullptr);
     EXPECT_EQ(GetMeshFaceCount(good), 2u);
@@ -360,13 +361,6 @@ TEST(Device, NullDeviceIsHarmless) {
     EXPECT_TRUE(ReadTargetPixels(nullptr).empty());
     EXPECT_EQ(CreateMesh(nullptr, Square()), nullptr);
     EXPECT_EQ(CreateFont(nullptr, 20, 600, "Arial"), nullptr);
-}
-
-TEST(Clock, FixedValueStandsForTheSystemClock) {
-    SetFixedClock(12345u);
-    EXPECT_EQ(GetClockMs(), 12345u);
-    SetFixedClock(std::nullopt);
-    EXPECT_NEAR(static_cast<double>(GetClockMs()), static_cast<double>(GetTickMs()), 1000.0);
 }
 
 } // namespace
