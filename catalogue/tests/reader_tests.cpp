@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -294,6 +295,27 @@ TEST(Loading, DirectoryWithoutXliFilesKeepsNumObjects) {
     EXPECT_TRUE(c.empty());
     EXPECT_EQ(GetNumXLI(c), 0);
     EXPECT_EQ(numObjects, 17);
+}
+
+TEST(Loading, AHugeFileOrAFifoIsRefusedWithTheReasonBeforeReading) {
+    ScratchDir dir;
+    dir.write("a.xli", "1 1\nHOUSE_TYPE 1 a.x 1 Ay t t r r 5\n");
+    // 2 GiB, sparse: refused by its size, so nothing of it is read.
+    dir.write("huge.xli", "");
+    ASSERT_EQ(::truncate((dir.path + "huge.xli").c_str(), off_t{2} << 30), 0);
+    ASSERT_EQ(::mkfifo((dir.path + "pipe.xli").c_str(), 0600), 0);
+    std::int32_t numObjects = 0;
+    MessageRecorder recorder;
+    const Catalogue c = IniXLIModelsFromNames({"a.xli", "huge.xli", "pipe.xli"}, dir.path, numObjects);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].NumModels, 1);
+    EXPECT_EQ(c[1].NumModels, 0);
+    EXPECT_EQ(numObjects, 1);
+    ASSERT_EQ(recorder.messages.size(), 6u);
+    EXPECT_EQ(recorder.messages[2].text, "huge.xli: the file is larger than 64 MiB");
+    EXPECT_EQ(recorder.messages[2].caption, "Problem reading file!");
+    EXPECT_EQ(recorder.messages[5].text, "pipe.xli: not a regular file");
+    EXPECT_EQ(recorder.messages[5].caption, "Problem reading file!");
 }
 
 TEST(Loading, AFileThatVanishesIsReportedThreeTimesAndLoadingGoesOn) {

@@ -1,4 +1,5 @@
-// Texture files: our DDS decoder, and BMP/PNG/TGA through stb_image. Everything decodes to 8-bit RGBA.
+// Texture files: our DDS decoder, and BMP/PNG/TGA through stb_image. Everything decodes to 8-bit RGBA. And the
+// PNG writer of headless renders.
 #pragma once
 
 #include <cstddef>
@@ -40,3 +41,8 @@ constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{256} << 20;
 // kMaxImageFileBytes) and decodes it. The error does not repeat
 // the path, which the caller holds: "The file cannot be read: <system's reason>." or the decoder's sentence.
 bool LoadImageFile(std::string_view ansiPath, Image& image, std::string& error);
+
+// png_writer.cpp ----------------------------------------------------------------------------------------------
+// The image as a PNG file's bytes (8-bit RGBA). False for an image outside the limits above or whose rgba does
+// not hold width * height texels.
+bool EncodePng(const Image& image, std::string& png);

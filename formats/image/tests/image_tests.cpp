@@ -1,6 +1,7 @@
 // Texture decoding: DDS texels against hand-computed values, the rejections with their exact texts, BMP/PNG/TGA
 // through the image library, the peer textures, and files written by scripts/make_dds.py.
 #include "formats/image/image.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,9 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -609,6 +613,47 @@ TEST(LoadImageFile, ResolvesThePathAndGivesTheReason) {
     EXPECT_FALSE(LoadImageFile(base, image, error));
     EXPECT_EQ(error.rfind("The file cannot be read: ", 0), 0u) << error;
     std::filesystem::remove_all(dir);
+}
+
+TEST(LoadImageFile, FifosDevicesAndHugeFilesAreRefusedWithoutReading) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir.path + "pipe.dds").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir.path + "zero.dds").c_str()), 0);
+    dir.write("huge.dds", "DDS ");
+    ASSERT_EQ(truncate((dir.path + "huge.dds").c_str(), static_cast<off_t>(kMaxImageFileBytes + 1)), 0);
+    const struct {
+        const char* name;
+        const char* error;
+    } rows[] = {
+        {"pipe.dds", "The file cannot be read: not a regular file."},
+        {"zero.dds", "The file cannot be read: not a regular file."},
+        {"huge.dds", "The file cannot be read: the file is larger than 256 MiB."},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        Image image;
+        std::string error;
+        EXPECT_FALSE(LoadImageFile(dir.path + r.name, image, error));
+        EXPECT_EQ(error, r.error);
+    }
+}
+
+TEST(EncodePng, DecodesToTheSameTexelsAndRefusesAMismatchedImage) {
+    Image image;
+    image.width = 3;
+    image.height = 2;
+    for (std::uint8_t i = 0; i < 24; ++i) image.rgba.push_back(static_cast<std::uint8_t>(i * 10));
+    std::string png;
+    ASSERT_TRUE(EncodePng(image, png));
+    Image back;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), back, error)) << error;
+    EXPECT_EQ(back.width, 3u);
+    EXPECT_EQ(back.height, 2u);
+    EXPECT_EQ(back.rgba, image.rgba);
+    image.rgba.pop_back();
+    EXPECT_FALSE(EncodePng(image, png));
+    EXPECT_TRUE(png.empty());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

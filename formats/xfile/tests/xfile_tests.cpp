@@ -1,6 +1,7 @@
 // Tests of our .x reader: the counts the viewer relies on, the four encodings of one file, separator quirks,
 // failures with their exact words, truncation, and a comparison with Assimp over real files of other exporters.
 #include "formats/xfile/xfile.h"
+#include "testing/test_support.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -15,6 +16,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -703,6 +707,29 @@ TEST(XFilePeers, NegativeFilesFailOrLoadCleanly) {
             ExpectConsistent(mesh);
         else
             EXPECT_FALSE(error.reason.empty());
+    }
+}
+
+TEST(LoadXFile, FifosDevicesAndHugeFilesAreRefusedWithoutReading) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir.path + "pipe.x").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir.path + "zero.x").c_str()), 0);
+    dir.write("huge.x", "xof 0303txt 0032\n");
+    ASSERT_EQ(truncate((dir.path + "huge.x").c_str(), static_cast<off_t>(kMaxXFileBytes + 1)), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } rows[] = {
+        {"pipe.x", "the file cannot be read: not a regular file"},
+        {"zero.x", "the file cannot be read: not a regular file"},
+        {"huge.x", "the file cannot be read: the file is larger than 256 MiB"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        XMesh mesh;
+        XLoadError error;
+        EXPECT_FALSE(LoadXFile(dir.path + r.name, mesh, error));
+        EXPECT_EQ(error.reason, r.reason);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Text, AnsiIsWindows1252) {
     std::string ansi;
@@ -54,6 +56,32 @@ TEST(Files, ReadFailuresAreTold) {
     EXPECT_EQ(ReadWholeFile(dir.path + "folder").failure, ReadFailure::IsDirectory);
     const ReadResult r = ReadWholeFile(dir.path + "missing.xli");
     EXPECT_EQ(r.reason, "No such file or directory");
+}
+
+TEST(Files, OnlyRegularFilesWithinTheCapAreRead) {
+    ScratchDir dir;
+    dir.write("ten.bin", "0123456789");
+    ASSERT_EQ(mkfifo((dir.path + "fifo").c_str(), 0600), 0);
+    symlink("/dev/zero", (dir.path + "zero.x").c_str());
+    // Neither the FIFO (no writer: a blocking open would wait forever) nor the endless device is read.
+    for (const char* name : {"fifo", "zero.x"}) {
+        SCOPED_TRACE(name);
+        const ReadResult r = ReadWholeFile(dir.path + name);
+        EXPECT_EQ(r.failure, ReadFailure::NotRegularFile);
+        EXPECT_EQ(r.reason, "not a regular file");
+        EXPECT_TRUE(r.bytes.empty());
+    }
+    EXPECT_EQ(ReadWholeFile(dir.path + "ten.bin", 10).bytes.size(), 10u);
+    const ReadResult big = ReadWholeFile(dir.path + "ten.bin", 9);
+    EXPECT_EQ(big.failure, ReadFailure::TooLarge);
+    EXPECT_EQ(big.reason, "the file is larger than 9 bytes");
+    EXPECT_TRUE(big.bytes.empty());
+    // A sparse file far beyond the cap is refused by its size, before anything is read.
+    const int fd = open((dir.path + "huge.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0);
+    close(fd);
+    EXPECT_EQ(ReadWholeFile(dir.path + "huge.bin").reason, "the file is larger than 1024 MiB");
 }
 
 TEST(Files, ListingIsSortedWithoutRegardToCase) {
