@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -36,7 +37,12 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     for (const CliCommand& c : kCommands) {
-        if (name == c.name) return c.run(CliArgs(argv + 2, argv + argc));
+        if (name != c.name) continue;
+        try {
+            return c.run(CliArgs(argv + 2, argv + argc));
+        } catch (const std::bad_alloc&) {
+            return Failure("not enough memory");
+        }
     }
     std::fprintf(stderr, "vekvoxa-cli: unknown command '%s'\n\n", name.c_str());
     PrintUsage(stderr);

@@ -1,30 +1,11 @@
 // vekvoxa-cli as a user runs it: exit codes, messages, and the JSON of the list command.
-#include "testing/test_support.h"
+#include "cli_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
-
-namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-RunResult RunCli(const std::string& args) {
-    ScratchDir scratch;
-    const std::string cmd = std::string(VV_CLI) + " " + args + " >" + scratch.path + "out 2>" + scratch.path + "err";
-    const int status = std::system(cmd.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = scratch.read("out");
-    r.err = scratch.read("err");
-    return r;
-}
-
-} // namespace
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Cli, ExitCodesAndErrors) {
     struct Row {
@@ -110,4 +91,23 @@ TEST(Cli, ListOfAnEmptyDirectory) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "{\n  \"directory\": \"" + dir.path + "\",\n  \"NumObjects\": 0,\n  \"catalogue\": [],\n"
                      "  \"messages\": []\n}\n");
+}
+
+TEST(Cli, ListOfADirectoryThatCannotBeSearchedFails) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir((dir.path + "game").c_str(), 0755), 0);
+    dir.write("game/a.xli", "1 1\nHOUSE_TYPE 1 a.x 1 Ay t t r r 5\n");
+    // Readable but not searchable: the names can be listed, the files cannot be reached.
+    ASSERT_EQ(::chmod((dir.path + "game").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    std::string prefix;
+    if (::geteuid() == 0) { // root searches every directory: run as nobody
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "running as root without setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const RunResult r = RunCli("list '" + dir.path + "game'", prefix);
+    ::chmod((dir.path + "game").c_str(), 0755);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Error: cannot read the directory '" + dir.path + "game'\n");
+    EXPECT_EQ(r.out, "");
 }

@@ -43,6 +43,6 @@ constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{256} << 20;
 bool LoadImageFile(std::string_view ansiPath, Image& image, std::string& error);
 
 // png_writer.cpp ----------------------------------------------------------------------------------------------
-// The image as a PNG file's bytes (8-bit RGBA). False for an image outside the limits above or whose rgba does
-// not hold width * height texels.
+// The image as a PNG file's bytes (8-bit RGBA). False for an empty image, one wider or higher than
+// kMaxImageSide, or one whose rgba does not hold width * height texels.
 bool EncodePng(const Image& image, std::string& png);

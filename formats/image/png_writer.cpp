@@ -27,7 +27,7 @@ bool EncodePng(const Image& image, std::string& png) {
     png.clear();
     const std::uint64_t texels = std::uint64_t{image.width} * image.height;
     if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide ||
-        texels > kMaxImageTexels || image.rgba.size() != texels * 4)
+        image.rgba.size() != texels * 4)
         return false;
     const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
     if (!stbi_write_png_to_func(Append, &png, w, h, 4, image.rgba.data(), w * 4)) {

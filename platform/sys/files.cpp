@@ -282,6 +282,10 @@ std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, b
     const std::string dir = ParentOf(target);
     std::string name = target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
     if (name.empty()) return ReasonOf(EISDIR);
+    // Only a regular file is replaced: a device, a FIFO or a directory of that name is left alone.
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return S_ISDIR(existing.st_mode) ? ReasonOf(EISDIR) : std::string("not a regular file");
     std::string tmp = (dir == "/" ? "" : dir) + "/." + name + ".XXXXXX";
     if (target.find('/') == std::string::npos) tmp = "." + name + ".XXXXXX";
     const int fd = mkstemp(tmp.data());

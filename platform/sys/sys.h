@@ -109,7 +109,8 @@ std::string GetCurrentDir(); // ANSI, no trailing '/' (but "/" for the root)
 
 // Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, then move into
 // place). With `noReplace` an existing file is never replaced (the move fails with EEXIST). Returns an empty string
-// on success, else the system's reason; nothing partial is left behind either way.
+// on success, else the system's reason; nothing partial is left behind either way. A target that exists and is
+// not a regular file (a device, a FIFO, a directory) is never replaced.
 std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace);
 
 // ---------------------------------------------------------------------------------------------------------------
