@@ -13,28 +13,6 @@ bool HasXliExtension(const std::string& name) {
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".xli") == 0;
 }
 
-// Upper-cases with the simple case mapping as far as it can produce the letters of the type words: ASCII a-z,
-// and U+0131 (dotless i) -> I, U+017F (long s) -> S. Other characters cannot become part of a type word.
-std::string UpperForTypeWords(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= 'a' && c <= 'z') {
-            out += static_cast<char>(c - 32);
-        } else if (c == '\xC4' && i + 1 < text.size() && text[i + 1] == '\xB1') {
-            out += 'I';
-            ++i;
-        } else if (c == '\xC5' && i + 1 < text.size() && text[i + 1] == '\xBF') {
-            out += 'S';
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Whether the line holds "_TYPE" in any mix of cases (none of its letters has another character mapping to it).
 bool HasTypeSuffixAnyCase(std::string_view line) {
     for (std::size_t i = line.find('_'); i != std::string_view::npos && i + 5 <= line.size(); i = line.find('_', i + 1)) {
@@ -88,7 +66,7 @@ void CountVekTypesInText(std::string_view text, std::int32_t& vehicles, std::int
         while (start > 0 && !isLineEnd(text[start - 1])) --start;
         std::size_t end = pos;
         while (end < text.size() && !isLineEnd(text[end])) ++end;
-        const std::string upper = UpperForTypeWords(text.substr(start, end - start));
+        const std::string upper = UpperToAsciiLetters(text.substr(start, end - start));
         if (ContainsVekWord(upper, true)) ++vehicles;
         if (ContainsVekWord(upper, false)) ++objects;
         pos = end; // the rest of this line is counted already

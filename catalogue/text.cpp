@@ -4,10 +4,8 @@
 #include "platform/sys/sys.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace {
 
@@ -81,11 +79,6 @@ bool IsWhiteSpaceChar(char32_t c) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
 
 } // namespace
 
@@ -189,7 +182,7 @@ bool ParseXliDecimal(std::string_view token, float& value) {
         if (expDigits == 0) return false;
     }
     char* endPtr = nullptr;
-    const float v = strtof_l(normal.c_str(), &endPtr, CLocale());
+    const float v = StrtofC(normal.c_str(), &endPtr);
     if (endPtr != normal.c_str() + normal.size() || std::isinf(v)) return false;
     value = v;
     return true;

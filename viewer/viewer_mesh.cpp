@@ -17,21 +17,6 @@ float ZoomFactor = -10.0f;                 // the camera's X; see viewer.h
 
 namespace {
 
-// Upper case of the 8-bit code page (Windows-1252) without regard to the locale: ASCII letters, the accented
-// letters, and the letters with a capital elsewhere in the page (š, œ, ž, ÿ).
-char UpperAnsi(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
-    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
-    switch (b) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return c;
-    }
-}
-
 bool IsBlank(char c) {
     const auto b = static_cast<unsigned char>(c);
     return b == ' ' || (b >= '\t' && b <= '\r') || b == 0xA0;
@@ -57,7 +42,7 @@ int LoadMeshIn(std::string_view dir, std::string_view name) {
 
 std::string GetTexturePath(std::string_view textureName) {
     std::string upper(textureName);
-    for (char& c : upper) c = UpperAnsi(c);
+    for (char& c : upper) c = UpperWindows1252(c);
     std::string path;
     const std::size_t marker = upper.find("SCENES\\");
     if (marker == std::string::npos) {

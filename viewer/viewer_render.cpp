@@ -4,9 +4,6 @@
 #include "install/gamedir.h"
 #include "platform/sys/sys.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
 
 namespace {
 // Set by SetFixedClock (the CLI's --time-ms, tests), read by GetClockMs.
@@ -18,9 +15,8 @@ std::uint32_t GetClockMs() { return gFixedClockMs ? *gFixedClockMs : GetTickMs()
 void SetFixedClock(std::optional<std::uint32_t> ms) { gFixedClockMs = ms; }
 
 double GetScaleValue(std::string_view text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string s(text); // up to the first zero, as the C string the conversion reads
-    return strtod_l(s.c_str(), nullptr, cLocale);
+    return StrtodC(s.c_str(), nullptr);
 }
 
 void InitialiseWorldMatrix() {

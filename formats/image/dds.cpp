@@ -5,6 +5,8 @@
 // chains, cube maps and volume textures need no further offsets: only the size of level 0 has to be present.
 #include "image.h"
 
+#include "platform/sys/bytes.h"
+
 #include <array>
 #include <bit>
 #include <cstdio>
@@ -23,10 +25,6 @@ constexpr std::uint32_t kPfAlpha = 0x2;
 constexpr std::uint32_t kPfFourCC = 0x4;
 constexpr std::uint32_t kPfRgb = 0x40;
 constexpr std::uint32_t kPfLuminance = 0x20000;
-
-std::uint32_t Read32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
 
 constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
     return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
@@ -235,7 +233,7 @@ void DecodeColourBlock(const std::uint8_t* p, bool oneBitAlpha, Block& block) {
         palette[2][3] = 255;
         palette[3] = {0, 0, 0, 0};
     }
-    const std::uint32_t indices = Read32(p + 4);
+    const std::uint32_t indices = ReadLe32(p + 4);
     for (int i = 0; i < 16; ++i) block[i] = palette[(indices >> (2 * i)) & 3];
 }
 
@@ -302,8 +300,8 @@ void DecodeBlocks(const std::uint8_t* src, Codec codec, Image& image) {
 bool ReadFormat(const std::uint8_t* data, std::size_t size, Format& format, std::size_t& dataOffset,
                 std::string& error) {
     const std::uint8_t* pf = data + 76;
-    const std::uint32_t flags = Read32(pf + 4);
-    const std::uint32_t fourCC = Read32(pf + 8);
+    const std::uint32_t flags = ReadLe32(pf + 4);
+    const std::uint32_t fourCC = ReadLe32(pf + 8);
     dataOffset = kDataOffset;
     if (flags & kPfFourCC) {
         switch (fourCC) {
@@ -319,7 +317,7 @@ bool ReadFormat(const std::uint8_t* data, std::size_t size, Format& format, std:
                 return false;
             }
             const std::uint8_t* dx10 = data + kDataOffset;
-            const std::uint32_t dxgi = Read32(dx10), dimension = Read32(dx10 + 4), arraySize = Read32(dx10 + 12);
+            const std::uint32_t dxgi = ReadLe32(dx10), dimension = ReadLe32(dx10 + 4), arraySize = ReadLe32(dx10 + 12);
             if (!MatchDxgiFormat(dxgi, format)) {
                 error = "DDS: unsupported DXGI format " + std::to_string(dxgi) + ".";
                 return false;
@@ -341,15 +339,15 @@ bool ReadFormat(const std::uint8_t* data, std::size_t size, Format& format, std:
             return false;
         }
     }
-    const std::uint32_t bits = Read32(pf + 12);
-    if (MatchMasks(flags, bits, Read32(pf + 16), Read32(pf + 20), Read32(pf + 24), Read32(pf + 28), format.layout)) {
+    const std::uint32_t bits = ReadLe32(pf + 12);
+    if (MatchMasks(flags, bits, ReadLe32(pf + 16), ReadLe32(pf + 20), ReadLe32(pf + 24), ReadLe32(pf + 28), format.layout)) {
         format.codec = Codec::Masks;
         return true;
     }
     char text[160];
     std::snprintf(text, sizeof text,
                   "DDS: unsupported pixel format (flags 0x%X, %u bits, masks 0x%X 0x%X 0x%X 0x%X).", flags, bits,
-                  Read32(pf + 16), Read32(pf + 20), Read32(pf + 24), Read32(pf + 28));
+                  ReadLe32(pf + 16), ReadLe32(pf + 20), ReadLe32(pf + 24), ReadLe32(pf + 28));
     error = text;
     return false;
 }
@@ -376,7 +374,7 @@ bool CheckImageSize(std::string_view kind, std::uint64_t width, std::uint64_t he
 }
 
 bool DecodeDDS(const std::uint8_t* data, std::size_t size, Image& image, std::string& error) {
-    if (size < kMagicBytes || Read32(data) != FourCC('D', 'D', 'S', ' ')) {
+    if (size < kMagicBytes || ReadLe32(data) != FourCC('D', 'D', 'S', ' ')) {
         error = "DDS: the file does not start with \"DDS \".";
         return false;
     }
@@ -384,15 +382,15 @@ bool DecodeDDS(const std::uint8_t* data, std::size_t size, Image& image, std::st
         error = "DDS: the header is truncated (" + std::to_string(size) + " of 128 bytes).";
         return false;
     }
-    if (const std::uint32_t headerSize = Read32(data + 4); headerSize != kHeaderSize) {
+    if (const std::uint32_t headerSize = ReadLe32(data + 4); headerSize != kHeaderSize) {
         error = "DDS: the header size is " + std::to_string(headerSize) + ", not 124.";
         return false;
     }
-    if (const std::uint32_t pfSize = Read32(data + 76); pfSize != kPixelFormatSize) {
+    if (const std::uint32_t pfSize = ReadLe32(data + 76); pfSize != kPixelFormatSize) {
         error = "DDS: the pixel format size is " + std::to_string(pfSize) + ", not 32.";
         return false;
     }
-    const std::uint32_t height = Read32(data + 12), width = Read32(data + 16);
+    const std::uint32_t height = ReadLe32(data + 12), width = ReadLe32(data + 16);
     if (!CheckImageSize("DDS", width, height, error)) return false;
 
     Format format;

@@ -5,6 +5,7 @@
 // symbols private to this file, and let the fuzzer's sanitizers see inside it.
 #include "image.h"
 
+#include "platform/sys/bytes.h"
 #include "platform/sys/sys.h"
 
 #include <algorithm>
@@ -54,13 +55,6 @@ const char* GuessLibraryFormat(const std::uint8_t* data, std::size_t size) {
     if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return "PNG";
     if (size >= 2 && data[0] == 'B' && data[1] == 'M') return "BMP";
     return "TGA";
-}
-
-std::uint32_t Read16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t Read32(const std::uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
-
-std::uint32_t ReadBe32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
 }
 
 // Deflate turns at most two bits into 258 bytes.
@@ -116,17 +110,17 @@ bool CheckLibraryDataPresent(const std::string& kind, const std::uint8_t* data, 
             needed = 30; // the header fields read below
         } else {
             // Rows of whole 32-bit words from the pixel data offset on; the last row's padding may be missing.
-            const std::uint32_t headerSize = Read32(data + 14);
-            const std::uint64_t bits = headerSize == 12 ? Read16(data + 24) : Read16(data + 28);
+            const std::uint32_t headerSize = ReadLe32(data + 14);
+            const std::uint64_t bits = headerSize == 12 ? ReadLe16(data + 24) : ReadLe16(data + 28);
             const std::uint64_t stride = (width * bits + 31) / 32 * 4;
-            needed = Read32(data + 10) + stride * (height - 1) + (width * bits + 7) / 8;
+            needed = ReadLe32(data + 10) + stride * (height - 1) + (width * bits + 7) / 8;
         }
     } else if (kind == "TGA") {
         if (size < 18) {
             needed = 18;
         } else {
             const std::uint64_t idLength = data[0], indexed = data[1], type = data[2];
-            const std::uint64_t paletteStart = Read16(data + 3), paletteLength = Read16(data + 5);
+            const std::uint64_t paletteStart = ReadLe16(data + 3), paletteLength = ReadLe16(data + 5);
             const std::uint64_t paletteBits = data[7], pixelBits = data[16];
             const std::uint64_t pixelBytes = (pixelBits + 7) / 8;
             std::uint64_t at = 18 + idLength;

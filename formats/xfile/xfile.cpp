@@ -15,20 +15,6 @@ namespace xfile_detail {
 
 void Fail(std::size_t offset, std::string reason) { throw XFail{offset, std::move(reason)}; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 namespace {
 
@@ -156,11 +142,11 @@ class Parser {
   private:
     // An object at file level or in a frame: meshes, frames and named materials matter; the rest is skipped.
     void parseObject(const ItemHeader& h, const Mat4& world, int depth) {
-        if (EqualsNoCase(h.type, "Mesh")) {
+        if (EqualsAsciiNoCase(h.type, "Mesh")) {
             parseMesh(world);
-        } else if (EqualsNoCase(h.type, "Frame")) {
+        } else if (EqualsAsciiNoCase(h.type, "Frame")) {
             parseFrame(world, depth + 1, h.offset);
-        } else if (EqualsNoCase(h.type, "Material")) {
+        } else if (EqualsAsciiNoCase(h.type, "Material")) {
             XMaterial m;
             parseMaterial(m);
             remember(h, m);
@@ -183,7 +169,7 @@ class Parser {
             case Item::Reference:
                 break;
             case Item::Object:
-                if (EqualsNoCase(h.type, "FrameTransformMatrix")) {
+                if (EqualsAsciiNoCase(h.type, "FrameTransformMatrix")) {
                     Mat4 local;
                     r_.readFloats(local.m, 16);
                     local.identity = std::memcmp(local.m, Mat4{}.m, sizeof local.m) == 0;
@@ -274,13 +260,13 @@ class Parser {
                 break;
             if (item == Item::Reference)
                 continue;
-            if (EqualsNoCase(h.type, "MeshNormals") && !m.hasNormals) // a second one is skipped
+            if (EqualsAsciiNoCase(h.type, "MeshNormals") && !m.hasNormals) // a second one is skipped
                 parseNormals(m);
-            else if (EqualsNoCase(h.type, "MeshTextureCoords"))
+            else if (EqualsAsciiNoCase(h.type, "MeshTextureCoords"))
                 parseUvs(m);
-            else if (EqualsNoCase(h.type, "MeshVertexColors"))
+            else if (EqualsAsciiNoCase(h.type, "MeshVertexColors"))
                 parseColours(m);
-            else if (EqualsNoCase(h.type, "MeshMaterialList"))
+            else if (EqualsAsciiNoCase(h.type, "MeshMaterialList"))
                 parseMaterialList(m);
             else
                 r_.skipBody();
@@ -472,7 +458,7 @@ class Parser {
                                        (h.name.empty() ? std::string("<GUID>") : std::string(h.name)) +
                                        "} names no earlier material");
                 m.materials.push_back(*found);
-            } else if (EqualsNoCase(h.type, "Material")) {
+            } else if (EqualsAsciiNoCase(h.type, "Material")) {
                 XMaterial mat;
                 parseMaterial(mat);
                 remember(h, mat);
@@ -503,7 +489,7 @@ class Parser {
             if (item == Item::Close)
                 return;
             if (item == Item::Object) {
-                if (EqualsNoCase(h.type, "TextureFilename")) {
+                if (EqualsAsciiNoCase(h.type, "TextureFilename")) {
                     mat.textureFilename = r_.readString();
                     skipChildren("TextureFilename");
                 } else {

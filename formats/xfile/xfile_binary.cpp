@@ -1,6 +1,8 @@
 // The binary form of .x files: 2-byte little-endian tokens, some followed by their data.
 #include "xfile_internal.h"
 
+#include "platform/sys/bytes.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -52,7 +54,7 @@ std::uint16_t BinaryReader::readToken() {
     tokenStart_ = offset();
     if (end_ - p_ < 2)
         failHere(p_ == end_ ? "unexpected end of file" : "the file ends inside a token");
-    const std::uint16_t t = static_cast<std::uint16_t>(p_[0] | (p_[1] << 8));
+    const std::uint16_t t = ReadLe16(p_);
     p_ += 2;
     return t;
 }
@@ -60,8 +62,7 @@ std::uint16_t BinaryReader::readToken() {
 std::uint32_t BinaryReader::readU32() {
     if (end_ - p_ < 4)
         failHere("the file ends inside a token");
-    std::uint32_t v;
-    std::memcpy(&v, p_, 4);
+    const std::uint32_t v = ReadLe32(p_);
     p_ += 4;
     return v;
 }

@@ -2,6 +2,8 @@
 // deflate data, each inflated with the previous chunk's output as preset dictionary.
 #include "xfile_internal.h"
 
+#include "platform/sys/bytes.h"
+
 #include <algorithm>
 #include <zlib.h>
 
@@ -23,7 +25,6 @@ struct InflateStream {
     InflateStream& operator=(const InflateStream&) = delete;
 };
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 } // namespace
 
@@ -31,7 +32,7 @@ void InflateMsZip(const std::uint8_t* data, std::size_t size, std::vector<std::u
     std::size_t pos = kHeaderSize;
     if (size - pos < 4)
         Fail(pos, "the compressed file ends before its size field");
-    const std::uint32_t total = static_cast<std::uint32_t>(U16(data + pos) | (U16(data + pos + 2) << 16));
+    const std::uint32_t total = ReadLe32(data + pos);
     if (total < kHeaderSize)
         Fail(pos, "the decompressed size " + std::to_string(total) + " is smaller than the header");
     const std::uint64_t payload = total - kHeaderSize;
@@ -55,8 +56,8 @@ void InflateMsZip(const std::uint8_t* data, std::size_t size, std::vector<std::u
             Fail(pos, pos == size ? "the compressed data ends after " + std::to_string(out.size() - kHeaderSize) +
                                         " of " + std::to_string(payload) + " bytes"
                                   : name + " is cut short");
-        const std::uint32_t plain = U16(data + pos);
-        const std::uint32_t packed = U16(data + pos + 2);
+        const std::uint32_t plain = ReadLe16(data + pos);
+        const std::uint32_t packed = ReadLe16(data + pos + 2);
         if (data[pos + 4] != 'C' || data[pos + 5] != 'K')
             Fail(pos + 4, name + " lacks its \"CK\" signature");
         if (plain == 0 || plain > kMaxChunk)

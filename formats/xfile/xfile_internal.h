@@ -4,6 +4,8 @@
 
 #include "xfile.h"
 
+#include "platform/sys/sys.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -48,7 +50,6 @@ struct ItemHeader {
     std::size_t offset = 0;
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // For the few small functions of the per-value paths, which the compiler would otherwise leave out of line.
 #define XFILE_INLINE [[gnu::always_inline]] inline

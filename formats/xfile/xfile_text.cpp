@@ -343,7 +343,7 @@ Item TextReader::nextItem(ItemHeader& header) {
             failHere("expected an object or '}', found \"" + Quote(p_, end_) + "\"");
         header.type = readName();
         skipSpace();
-        if (EqualsNoCase(header.type, "template")) {
+        if (EqualsAsciiNoCase(header.type, "template")) {
             if (p_ < end_ && kClasses[*p_] == kName)
                 readName();
             skipSpace();

@@ -103,11 +103,10 @@ bool MatchFontFile(std::string_view faceName, int weight, std::string& file, int
 char32_t CodePointOfByte(unsigned b) {
     const char c = static_cast<char>(b);
     const std::string u = AnsiToUtf8(std::string_view(&c, 1));
-    const auto* p = reinterpret_cast<const unsigned char*>(u.data());
-    if (u.size() == 1) return p[0];
-    if (u.size() == 2) return static_cast<char32_t>(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu));
-    if (u.size() == 3) return static_cast<char32_t>(((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
-    return 0;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(u.data());
+    char32_t cp = 0;
+    DecodeUtf8Char(p, p + u.size(), cp);
+    return cp;
 }
 
 } // namespace

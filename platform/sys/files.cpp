@@ -14,28 +14,6 @@
 
 namespace {
 
-// Folds ASCII and Latin-1 letters of a UTF-8 string to lower case, byte for byte otherwise.
-std::string FoldCase(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        if (b >= 'A' && b <= 'Z') {
-            out += static_cast<char>(b + 32);
-        } else if (b == 0xC3 && i + 1 < utf8.size()) {
-            // U+00C0..U+00DE (but U+00D7) are the upper-case letters of Latin-1: 0xC3 0x80..0x9E.
-            auto b1 = static_cast<unsigned char>(utf8[i + 1]);
-            if (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97) b1 = static_cast<unsigned char>(b1 + 0x20);
-            out += static_cast<char>(b);
-            out += static_cast<char>(b1);
-            ++i;
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    return out;
-}
-
 bool PathExists(const std::string& p) {
     struct stat st {};
     return lstat(p.c_str(), &st) == 0;
@@ -45,11 +23,11 @@ bool PathExists(const std::string& p) {
 bool FindFolded(const std::string& dir, const std::string& name, std::string& found) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
-    const std::string want = FoldCase(name);
+    const std::string want = FoldAsciiLatin1(name);
     bool any = false;
     while (dirent* e = readdir(d)) {
         const std::string candidate = e->d_name;
-        if (FoldCase(candidate) == want && (!any || candidate < found)) {
+        if (FoldAsciiLatin1(candidate) == want && (!any || candidate < found)) {
             found = candidate;
             any = true;
         }
@@ -230,11 +208,11 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
         close(fd);
         return false;
     }
-    const std::string foldedSuffix = FoldCase(suffix);
+    const std::string foldedSuffix = FoldAsciiLatin1(suffix);
     bool ok = true;
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() < suffix.size() || FoldCase(name.substr(name.size() - suffix.size())) != foldedSuffix)
+        if (name.size() < suffix.size() || FoldAsciiLatin1(name.substr(name.size() - suffix.size())) != foldedSuffix)
             continue;
         struct stat st {};
         if (fstatat(fd, name.c_str(), &st, 0) != 0) {
@@ -255,7 +233,7 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
         return false;
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string fa = FoldCase(AnsiToUtf8(a)), fb = FoldCase(AnsiToUtf8(b));
+        const std::string fa = FoldAsciiLatin1(AnsiToUtf8(a)), fb = FoldAsciiLatin1(AnsiToUtf8(b));
         return fa != fb ? fa < fb : a < b;
     });
     return true;

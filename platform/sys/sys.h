@@ -31,6 +31,29 @@ std::size_t DecodeUtf8Char(const std::uint8_t* p, const std::uint8_t* end, char3
 void AppendUtf8(std::string& out, char32_t cp);
 
 // ---------------------------------------------------------------------------------------------------------------
+// text.cpp: letter case. Each rule is its own: callers depend on exactly what it folds.
+
+// Lower case of ASCII and Latin-1 letters (U+00C0..U+00DE but U+00D7) in UTF-8 text, every other byte as it is:
+// how the path resolver and the listings compare names.
+std::string FoldAsciiLatin1(std::string_view utf8);
+// Upper case by the Unicode simple case mapping, as far as it yields ASCII letters: a-z, U+0131 (dotless i) -> I,
+// U+017F (long s) -> S; everything else as it is. UTF-8 in and out (what the XLI counting pass compares).
+std::string UpperToAsciiLetters(std::string_view utf8);
+// Upper case of one Windows-1252 character, whatever the locale: ASCII letters, the accented letters, and
+// the letters with a capital elsewhere in the page (š, œ, ž, ÿ).
+char UpperWindows1252(char c);
+// Equality with the ASCII letters compared without regard to case (all other bytes exactly).
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
+// ---------------------------------------------------------------------------------------------------------------
+// text.cpp: numbers in the C locale, whatever the process locale
+
+// The C library's strtod and strtof in the C locale: leading white space skipped, the conversion stops at the
+// first character that does not fit (*end points there; to `s` when there is no number).
+double StrtodC(const char* s, char** end);
+float StrtofC(const char* s, char** end);
+
+// ---------------------------------------------------------------------------------------------------------------
 // messages.cpp: the message sink. Every message box of the program goes through ShowMessage.
 
 enum class MsgIcon { None, Stop, Exclamation };

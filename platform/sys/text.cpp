@@ -1,6 +1,10 @@
 // Conversions between the program's 8-bit ANSI strings (Windows-1252) and UTF-8.
 #include "sys.h"
 
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
 namespace {
 
 // Windows-1252 0x80..0x9F. Undefined positions keep their C1 control so that nothing is lost.
@@ -110,3 +114,81 @@ std::string Latin1ToUtf8(std::string_view bytes) {
     for (char c : bytes) AppendUtf8(out, static_cast<unsigned char>(c));
     return out;
 }
+
+std::string FoldAsciiLatin1(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        auto b = static_cast<unsigned char>(utf8[i]);
+        if (b >= 'A' && b <= 'Z') {
+            out += static_cast<char>(b + 32);
+        } else if (b == 0xC3 && i + 1 < utf8.size()) {
+            // U+00C0..U+00DE (but U+00D7) are the upper-case letters of Latin-1: 0xC3 0x80..0x9E.
+            auto b1 = static_cast<unsigned char>(utf8[i + 1]);
+            if (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97) b1 = static_cast<unsigned char>(b1 + 0x20);
+            out += static_cast<char>(b);
+            out += static_cast<char>(b1);
+            ++i;
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
+    return out;
+}
+
+std::string UpperToAsciiLetters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= 'a' && c <= 'z') {
+            out += static_cast<char>(c - 32);
+        } else if (c == '\xC4' && i + 1 < text.size() && text[i + 1] == '\xB1') {
+            out += 'I';
+            ++i;
+        } else if (c == '\xC5' && i + 1 < text.size() && text[i + 1] == '\xBF') {
+            out += 'S';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+char UpperWindows1252(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
+    switch (b) {
+    case 0x9A: return static_cast<char>(0x8A);
+    case 0x9C: return static_cast<char>(0x8C);
+    case 0x9E: return static_cast<char>(0x8E);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return c;
+    }
+}
+
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+namespace {
+
+locale_t CLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+} // namespace
+
+double StrtodC(const char* s, char** end) { return strtod_l(s, end, CLocale()); }
+
+float StrtofC(const char* s, char** end) { return strtof_l(s, end, CLocale()); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,31 @@ TEST(Text, AnsiIsWindows1252) {
     EXPECT_FALSE(Utf8ToAnsi("\xE5\x90\x8D", ansi)); // no 8-bit form
     EXPECT_FALSE(Utf8ToAnsi("\xFF", ansi));         // no UTF-8
     EXPECT_EQ(Latin1ToUtf8("\x80\xFF"), "\xC2\x80\xC3\xBF");
+}
+
+TEST(Text, TheFourCaseRulesFoldWhatTheirCallersNeedAndNoMore) {
+    // Resolver: ASCII and Latin-1 capitals to lower case (UTF-8), not the multiplication sign nor other scripts.
+    EXPECT_EQ(FoldAsciiLatin1("K\xC3\x96LN \xC3\x97 \xC5\xA0"), "k\xC3\xB6ln \xC3\x97 \xC5\xA0");
+    // Counting pass: only what turns into ASCII capitals; dotless i and long s included, Latin-1 not.
+    EXPECT_EQ(UpperToAsciiLetters("house_type \xC4\xB1\xC5\xBF \xC3\xB6"), "HOUSE_TYPE IS \xC3\xB6");
+    // Viewer: Windows-1252 bytes, the capitals elsewhere in the page included, the division sign not.
+    std::string upper;
+    for (char c : std::string("a\xE9\x9A\xFF\xF7")) upper += UpperWindows1252(c);
+    EXPECT_EQ(upper, "A\xC9\x8A\x9F\xF7");
+    // .x reader: ASCII only.
+    EXPECT_TRUE(EqualsAsciiNoCase("MeshNormals", "meshnormals"));
+    EXPECT_FALSE(EqualsAsciiNoCase("\xE9", "\xC9"));
+    EXPECT_FALSE(EqualsAsciiNoCase("Mesh", "Mesh "));
+}
+
+TEST(Text, NumbersReadInTheCLocale) {
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // a decimal comma where the system has it
+    char* end = nullptr;
+    const char* text = " 2.5x";
+    EXPECT_DOUBLE_EQ(StrtodC(text, &end), 2.5);
+    EXPECT_EQ(end, text + 4);
+    EXPECT_FLOAT_EQ(StrtofC("1e3", nullptr), 1000.0f);
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(Files, ResolverFindsPathsWithoutRegardToCase) {
