@@ -7,7 +7,6 @@
 
 namespace {
 
-using viewertest::DdsBytes;
 using viewertest::ScratchGame;
 using viewertest::ViewerTest;
 
@@ -135,7 +134,7 @@ TEST_F(Render, BackFacesAreDrawn) {
 
 TEST_F(Render, TexelsWithAlphaZeroAreNotDrawn) {
     // Two texels: transparent on the left (u = 0), red on the right.
-    game_.Write("scenes/textures/half.dds", DdsBytes(2, 1, {0, 255, 0, 0, 255, 0, 0, 255}));
+    game_.Write("scenes/textures/half.dds", MakeDdsFromRgba(2, 1, {0, 255, 0, 0, 255, 0, 0, 255}));
     const std::string material = "Material {\n1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n"
                                  "TextureFilename {\n\"scenes\\textures\\half.bmp\";\n}\n}";
     SHOW_OR_SKIP("half.x", QuadX(-1, 1, -1, 1, material));

@@ -7,7 +7,6 @@
 namespace {
 
 using viewertest::BoxesX;
-using viewertest::DdsBytes;
 using viewertest::ScratchGame;
 using viewertest::ViewerTest;
 
@@ -79,7 +78,7 @@ class Loading : public ViewerTest {};
 TEST_F(Loading, ThreeMaterialsReportTheMissingTextureAndTheUntexturedCount) {
     VV_NEED_DEVICE();
     ScratchGame game;
-    game.Write("scenes/textures/A.dds", DdsBytes(1, 1, {255, 0, 0, 255}));
+    game.Write("scenes/textures/A.dds", MakeDdsFromRgba(1, 1, {255, 0, 0, 255}));
     game.Write("scenes/xfiles/three.x",
                BoxesX({{"0.2;0.4;0.6;0.8;", "scenes\\textures\\a.bmp"},
                        {"1.0;1.0;1.0;1.0;", "scenes\\textures\\missing.bmp"},
@@ -184,7 +183,7 @@ TEST_F(Loading, InvalidFileShowsXFileNotFoundAndTheDefaultModel) {
 
 TEST_F(Loading, SwitchSetsScaleNameZoomAndDirectory) {
     ScratchGame game;
-    game.Write("scenes/textures/a.dds", DdsBytes(1, 1, {255, 0, 0, 255}));
+    game.Write("scenes/textures/a.dds", MakeDdsFromRgba(1, 1, {255, 0, 0, 255}));
     game.Write("scenes/xfiles/one.x", BoxesX({{"1.0;1.0;1.0;1.0;", "scenes\\textures\\a.bmp"}}));
     ZoomFactor = 3.0f;
     MessageRecorder recorder;
