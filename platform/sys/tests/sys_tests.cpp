@@ -1,4 +1,5 @@
 // The system layer: encodings, the case-insensitive resolver, reads, listings, the writer, the string table.
+#include "app/resources/resources.h"
 #include "platform/sys/sys.h"
 #include "testing/test_support.h"
 
@@ -154,10 +155,14 @@ TEST(Strings, TableInThreeLanguages) {
         SetUiLanguage(r.language);
         EXPECT_EQ(LoadStringA(r.id), r.text) << r.id;
     }
-    // Every text fits the 100-character buffers of its readers.
+    // A text is read into a 100-character buffer: the longest entry (40023) is cut to 99 characters in
+    // Portuguese and whole in the other languages.
     for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese}) {
         SetUiLanguage(l);
-        EXPECT_EQ(LoadStringA(40023).size(), l == UiLanguage::Portuguese ? 99u : LoadStringA(40023).size());
+        std::string whole;
+        ASSERT_TRUE(Utf8ToAnsi(GetResourceString(40023, l), whole));
+        EXPECT_EQ(LoadStringA(40023), whole.substr(0, 99));
+        EXPECT_EQ(LoadStringA(40023).size(), l == UiLanguage::Portuguese ? 99u : whole.size());
     }
     SetUiLanguage(UiLanguage::English);
 }
