@@ -13,9 +13,11 @@ bool HasXliExtension(const std::string& name) {
     return dot != std::string::npos && name.compare(dot, std::string::npos, ".xli") == 0;
 }
 
-// Whether the line holds "_TYPE" in any mix of cases (none of its letters has another character mapping to it).
+// Whether the line holds "_TYPE" in any mix of cases (none of its letters has another character mapping to
+// it).
 bool HasTypeSuffixAnyCase(std::string_view line) {
-    for (std::size_t i = line.find('_'); i != std::string_view::npos && i + 5 <= line.size(); i = line.find('_', i + 1)) {
+    for (std::size_t i = line.find('_'); i != std::string_view::npos && i + 5 <= line.size();
+         i = line.find('_', i + 1)) {
         if ((line[i + 1] | 0x20) == 't' && (line[i + 2] | 0x20) == 'y' && (line[i + 3] | 0x20) == 'p' &&
             (line[i + 4] | 0x20) == 'e')
             return true;
@@ -25,8 +27,10 @@ bool HasTypeSuffixAnyCase(std::string_view line) {
 
 // One counting pass's box for a file it cannot read.
 void ReportCountFailure(const std::string& xliFile, ReadFailure failure) {
-    if (failure == ReadFailure::FileNotFound) ShowMessage(xliFile, "not found", MsgIcon::Stop);
-    else ShowMessage(xliFile, "problem reading file", MsgIcon::Exclamation);
+    if (failure == ReadFailure::FileNotFound)
+        ShowMessage(xliFile, "not found", MsgIcon::Stop);
+    else
+        ShowMessage(xliFile, "problem reading file", MsgIcon::Exclamation);
 }
 
 } // namespace
@@ -47,14 +51,16 @@ std::int32_t CountXLIFiles(const std::string& Directory) {
     return static_cast<std::int32_t>(names.size());
 }
 
-void CountVekTypesInMemory(const std::uint8_t* data, std::size_t size, std::int32_t& vehicles, std::int32_t& objects) {
+void CountVekTypesInMemory(const std::uint8_t* data, std::size_t size, std::int32_t& vehicles,
+                           std::int32_t& objects) {
     CountVekTypesInText(DecodeXliText(data, size), vehicles, objects);
 }
 
 void CountVekTypesInText(std::string_view text, std::int32_t& vehicles, std::int32_t& objects) {
     vehicles = objects = 0;
-    // Every type word ends in "_TYPE", and no other character upper-cases to one of its letters: only the lines
-    // that hold "_type" in some case can count. Find those through the underscores, then test each line once.
+    // Every type word ends in "_TYPE", and no other character upper-cases to one of its letters: only the
+    // lines that hold "_type" in some case can count. Find those through the underscores, then test each line
+    // once.
     const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
     std::size_t pos = 0;
     while ((pos = text.find('_', pos)) != std::string_view::npos) {
@@ -63,9 +69,11 @@ void CountVekTypesInText(std::string_view text, std::int32_t& vehicles, std::int
             continue;
         }
         std::size_t start = pos;
-        while (start > 0 && !isLineEnd(text[start - 1])) --start;
+        while (start > 0 && !isLineEnd(text[start - 1]))
+            --start;
         std::size_t end = pos;
-        while (end < text.size() && !isLineEnd(text[end])) ++end;
+        while (end < text.size() && !isLineEnd(text[end]))
+            ++end;
         const std::string upper = UpperToAsciiLetters(text.substr(start, end - start));
         if (ContainsVekWord(upper, true)) ++vehicles;
         if (ContainsVekWord(upper, false)) ++objects;

@@ -8,15 +8,17 @@
 
 namespace {
 
-const char kHelp[] =
-    "usage: vekvoxa-cli mesh-info XFILE [--json]\n"
-    "\n"
-    "Loads the .x file as the viewer does and prints its face and vertex counts and, per material, its colours\n"
-    "(the ambient colour is the diffuse colour, as the viewer draws it), the texture name as written in the file,\n"
-    "the texture file that name stands for (relative to the X-file's directory) and whether that file loads.\n"
-    "A file that does not load gives exit code 1 and the reason on stderr.\n"
-    "\n"
-    "  --json   one JSON object instead of the text lines\n";
+const char kHelp[] = "usage: vekvoxa-cli mesh-info XFILE [--json]\n"
+                     "\n"
+                     "Loads the .x file as the viewer does and prints its face and vertex counts and, per "
+                     "material, its colours\n"
+                     "(the ambient colour is the diffuse colour, as the viewer draws it), the texture name "
+                     "as written in the file,\n"
+                     "the texture file that name stands for (relative to the X-file's directory) and whether "
+                     "that file loads.\n"
+                     "A file that does not load gives exit code 1 and the reason on stderr.\n"
+                     "\n"
+                     "  --json   one JSON object instead of the text lines\n";
 
 std::string ColorJson(const GfxColor& c) {
     return "[" + JsonFloat(c.r) + ", " + JsonFloat(c.g) + ", " + JsonFloat(c.b) + ", " + JsonFloat(c.a) + "]";
@@ -50,8 +52,8 @@ int WriteMeshInfo(const MeshInfoSettings& s) {
     XLoadError error;
     if (!LoadXFile(s.file, mesh, error)) return Failure(error.describe());
 
-    // Texture names are resolved relative to the X-file's directory, as the model switch makes it current, and
-    // loaded as the viewer loads them.
+    // Texture names are resolved relative to the X-file's directory, as the model switch makes it current,
+    // and loaded as the viewer loads them.
     std::string dir, name;
     SplitPath(s.file, dir, name);
     const std::string before = GetCurrentDir();
@@ -66,20 +68,23 @@ int WriteMeshInfo(const MeshInfoSettings& s) {
     SetCurrentDir(before);
 
     if (s.json) {
-        std::string o = "{\"file\": " + JsonBytes(s.file) + ", \"faces\": " + std::to_string(mesh.faceCount()) +
+        std::string o = "{\"file\": " + JsonBytes(s.file) +
+                        ", \"faces\": " + std::to_string(mesh.faceCount()) +
                         ", \"vertices\": " + std::to_string(mesh.vertexCount()) + ", \"materials\": [";
         for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
             const XMaterial& x = mesh.materials[i];
             const GfxMaterial m = ViewerMaterial(x);
             o += i ? ", " : "";
-            o += "{\"faces\": " + std::to_string(mesh.subsets[i].faceCount) + ", \"diffuse\": " + ColorJson(m.diffuse) +
-                 ", \"ambient\": " + ColorJson(m.ambient) + ", \"specular\": " + ColorJson(m.specular) +
-                 ", \"emissive\": " + ColorJson(m.emissive) + ", \"power\": " + JsonFloat(m.power);
+            o += "{\"faces\": " + std::to_string(mesh.subsets[i].faceCount) +
+                 ", \"diffuse\": " + ColorJson(m.diffuse) + ", \"ambient\": " + ColorJson(m.ambient) +
+                 ", \"specular\": " + ColorJson(m.specular) + ", \"emissive\": " + ColorJson(m.emissive) +
+                 ", \"power\": " + JsonFloat(m.power);
             if (x.textureFilename.empty()) {
                 o += ", \"texture\": null, \"resolved\": null, \"loaded\": false";
             } else {
-                o += ", \"texture\": " + JsonBytes(x.textureFilename) + ", \"resolved\": " +
-                     JsonBytes(checks[i].resolved) + ", \"loaded\": " + (checks[i].loaded ? "true" : "false");
+                o += ", \"texture\": " + JsonBytes(x.textureFilename) +
+                     ", \"resolved\": " + JsonBytes(checks[i].resolved) +
+                     ", \"loaded\": " + (checks[i].loaded ? "true" : "false");
                 if (!checks[i].loaded) o += ", \"error\": " + JsonBytes(checks[i].why);
             }
             o += "}";
@@ -89,21 +94,22 @@ int WriteMeshInfo(const MeshInfoSettings& s) {
         return kExitOk;
     }
 
-    std::printf("file: %s\nfaces: %u\nvertices: %u\nmaterials: %zu\n", AnsiToUtf8(s.file).c_str(), mesh.faceCount(),
-                mesh.vertexCount(), mesh.materials.size());
+    std::printf("file: %s\nfaces: %u\nvertices: %u\nmaterials: %zu\n", AnsiToUtf8(s.file).c_str(),
+                mesh.faceCount(), mesh.vertexCount(), mesh.materials.size());
     for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
         const XMaterial& x = mesh.materials[i];
         const GfxMaterial m = ViewerMaterial(x);
         std::printf("material %zu: %u faces\n", i, mesh.subsets[i].faceCount);
         std::printf("  diffuse  %s\n  ambient  %s\n  specular %s\n  emissive %s\n  power    %g\n",
-                    ColorText(m.diffuse, 4).c_str(), ColorText(m.ambient, 4).c_str(), ColorText(m.specular, 3).c_str(),
-                    ColorText(m.emissive, 3).c_str(), static_cast<double>(m.power));
+                    ColorText(m.diffuse, 4).c_str(), ColorText(m.ambient, 4).c_str(),
+                    ColorText(m.specular, 3).c_str(), ColorText(m.emissive, 3).c_str(),
+                    static_cast<double>(m.power));
         if (x.textureFilename.empty()) {
             std::printf("  texture  none\n");
             continue;
         }
-        std::printf("  texture  \"%s\"\n  resolved %s\n  loaded   %s\n", AnsiToUtf8(x.textureFilename).c_str(),
-                    AnsiToUtf8(checks[i].resolved).c_str(),
+        std::printf("  texture  \"%s\"\n  resolved %s\n  loaded   %s\n",
+                    AnsiToUtf8(x.textureFilename).c_str(), AnsiToUtf8(checks[i].resolved).c_str(),
                     checks[i].loaded ? "yes" : ("no (" + AnsiToUtf8(checks[i].why) + ")").c_str());
     }
     return kExitOk;

@@ -17,8 +17,10 @@ namespace {
 const char kHelp[] =
     "usage: vekvoxa-cli render XFILE -o OUT.png [options]\n"
     "\n"
-    "Draws one frame of the viewer into a PNG, headless (no X server needed): the model of XFILE loaded as the\n"
-    "viewer's model switch loads it (textures resolved from the X-file's directory; a file that does not load\n"
+    "Draws one frame of the viewer into a PNG, headless (no X server needed): the model of XFILE loaded as "
+    "the\n"
+    "viewer's model switch loads it (textures resolved from the X-file's directory; a file that does not "
+    "load\n"
     "falls back to the default model), turned and scaled for the moment given, with the five-line overlay.\n"
     "Messages of the viewer go to stderr.\n"
     "\n"
@@ -64,13 +66,15 @@ int WriteRender(const RenderSettings& s) {
     }
     SetFixedClock(s.timeMs);
     std::string out; // ANSI, as every path the program writes
-    if (!ArgToAnsi(AbsolutePath(s.out), out)) return Failure(s.out + ": the name holds characters outside Windows-1252");
+    if (!ArgToAnsi(AbsolutePath(s.out), out))
+        return Failure(s.out + ": the name holds characters outside Windows-1252");
 
     std::string dir, name;
     SplitPath(s.file, dir, name);
     LoadModel(name, s.scale, dir);
     ZoomFactor = s.zoom;
-    if (!g_pDX9Device) return Failure("no graphics device (neither the system's OpenGL nor Mesa's software one)");
+    if (!g_pDX9Device)
+        return Failure("no graphics device (neither the system's OpenGL nor Mesa's software one)");
     RenderDX9();
     const std::vector<std::uint8_t> rgba = ReadTargetPixels(g_pDX9Device);
 
@@ -112,8 +116,8 @@ int RunRenderCommand(const CliArgs& args) {
     bool haveFile = false, haveOut = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool takesValue = a == "-o" || a == "--size" || a == "--scale" || a == "--time-ms" || a == "--zoom" ||
-                                a == "--game-dir";
+        const bool takesValue = a == "-o" || a == "--size" || a == "--scale" || a == "--time-ms" ||
+                                a == "--zoom" || a == "--game-dir";
         if (takesValue && i + 1 >= args.size()) return UsageError("render", a + " needs a value");
         const std::string value = takesValue ? args[i + 1] : std::string();
         if (takesValue) ++i;
@@ -122,13 +126,16 @@ int RunRenderCommand(const CliArgs& args) {
             haveOut = !value.empty();
         } else if (a == "--size") {
             if (!ParseSize(value, s.width, s.height))
-                return UsageError("render", "--size wants WIDTHxHEIGHT in pixels (1 to 16384), not '" + value + "'");
+                return UsageError("render",
+                                  "--size wants WIDTHxHEIGHT in pixels (1 to 16384), not '" + value + "'");
         } else if (a == "--scale") {
-            if (!ArgToAnsi(value, s.scale)) return UsageError("render", "--scale holds characters outside Windows-1252");
+            if (!ArgToAnsi(value, s.scale))
+                return UsageError("render", "--scale holds characters outside Windows-1252");
         } else if (a == "--time-ms") {
             auto r = std::from_chars(value.data(), value.data() + value.size(), s.timeMs);
             if (r.ec != std::errc() || r.ptr != value.data() + value.size())
-                return UsageError("render", "--time-ms wants milliseconds from 0 to 4294967295, not '" + value + "'");
+                return UsageError("render",
+                                  "--time-ms wants milliseconds from 0 to 4294967295, not '" + value + "'");
         } else if (a == "--zoom") {
             auto r = std::from_chars(value.data(), value.data() + value.size(), s.zoom);
             if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(s.zoom))

@@ -10,16 +10,20 @@ namespace {
 
 const CliCommand kCommands[] = {
     {"list", "list DIR [--json]          load every XLI file of DIR and print the catalogue", RunListCommand},
-    {"checksum", "checksum NAME...           print the name checksum of each XLI file name", RunChecksumCommand},
+    {"checksum", "checksum NAME...           print the name checksum of each XLI file name",
+     RunChecksumCommand},
 #ifdef VV_WITH_VIEWER
-    {"mesh-info", "mesh-info XFILE [--json]   faces, vertices and materials of an .x file", RunMeshInfoCommand},
-    {"render", "render XFILE -o OUT.png    draw one frame of an .x file into a PNG, headless", RunRenderCommand},
+    {"mesh-info", "mesh-info XFILE [--json]   faces, vertices and materials of an .x file",
+     RunMeshInfoCommand},
+    {"render", "render XFILE -o OUT.png    draw one frame of an .x file into a PNG, headless",
+     RunRenderCommand},
 #endif
 };
 
 void PrintUsage(std::FILE* to) {
     std::fputs("usage: vekvoxa-cli COMMAND [ARGS...]\n\ncommands:\n", to);
-    for (const CliCommand& c : kCommands) std::fprintf(to, "  %s\n", c.synopsis);
+    for (const CliCommand& c : kCommands)
+        std::fprintf(to, "  %s\n", c.synopsis);
     std::fputs("\n'vekvoxa-cli COMMAND --help' describes a command.\n", to);
 }
 

@@ -1,5 +1,5 @@
-// Fuzzes the XLI reader and the counting pass with whole files held in memory, and checks that what the writer
-// makes of the entries read reads back to the same entries.
+// Fuzzes the XLI reader and the counting pass with whole files held in memory, and checks that what the
+// writer makes of the entries read reads back to the same entries.
 #include "catalogue/catalogue.h"
 #include "platform/sys/sys.h"
 
@@ -21,16 +21,17 @@ bool Survives(const std::string& field, bool typeWordAllowed) {
     return v == 0 && o == 0;
 }
 
-// An entry whose fields all survive, and whose class is its type word's (a type word of the other class inside an
-// entry switches the entry's class but not its type token, and the writer writes the class's fields).
+// An entry whose fields all survive, and whose class is its type word's (a type word of the other class
+// inside an entry switches the entry's class but not its type token, and the writer writes the class's
+// fields).
 bool EntrySurvives(const xlimodel& m) {
     if (!Survives(m.VekType, true) || !Survives(m.XFile, false) || !Survives(m.DispName, false)) return false;
     std::int32_t vehicleWords = 0, objectWords = 0;
     CountVekTypesInText(m.VekType, vehicleWords, objectWords);
     if ((vehicleWords > 0) == (objectWords > 0) || (objectWords > 0) != m.isObject) return false;
     if (m.isObject)
-        return Survives(m.TexturePath1, false) && Survives(m.TexturePath2, false) && Survives(m.RGBValue1, false) &&
-               Survives(m.RGBValue2, false);
+        return Survives(m.TexturePath1, false) && Survives(m.TexturePath2, false) &&
+               Survives(m.RGBValue1, false) && Survives(m.RGBValue2, false);
     return Survives(m.RefModel, false);
 }
 

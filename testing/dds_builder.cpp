@@ -6,10 +6,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+        b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 void Append32(Bytes& b, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    for (int k = 0; k < 4; ++k)
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
 
 } // namespace
@@ -44,11 +46,14 @@ Bytes MakeDds(std::uint32_t width, std::uint32_t height, const DdsPixelFormat& p
     return b;
 }
 
-std::string MakeDdsFromRgba(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
+std::string MakeDdsFromRgba(std::uint32_t width, std::uint32_t height,
+                            const std::vector<std::uint8_t>& rgba) {
     Bytes argb;
     argb.reserve(rgba.size());
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) argb.insert(argb.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
-    const DdsPixelFormat pf{kDdsRgb | kDdsAlphaPixels, 0, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        argb.insert(argb.end(), {rgba[i + 2], rgba[i + 1], rgba[i], rgba[i + 3]});
+    const DdsPixelFormat pf{
+        kDdsRgb | kDdsAlphaPixels, 0, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
     const Bytes file = MakeDds(width, height, pf, argb);
     return std::string(file.begin(), file.end());
 }

@@ -1,5 +1,5 @@
-// What the tests share: a scratch directory that is removed afterwards (the current directory kept), and a DDS
-// file builder (dds_builder.cpp).
+// What the tests share: a scratch directory that is removed afterwards (the current directory kept), and a
+// DDS file builder (dds_builder.cpp).
 #pragma once
 
 #include "platform/sys/sys.h"
@@ -12,8 +12,8 @@
 #include <vector>
 #include <unistd.h>
 
-// A fresh directory under the system's temporary directory; restores the current directory and removes the tree
-// when it goes out of scope.
+// A fresh directory under the system's temporary directory; restores the current directory and removes the
+// tree when it goes out of scope.
 struct ScratchDir {
     std::string path; // absolute, ending with '/'
     std::filesystem::path savedCwd = std::filesystem::current_path();
@@ -53,7 +53,9 @@ struct DdsPixelFormat {
 };
 constexpr std::uint32_t kDdsAlphaPixels = 0x1, kDdsAlpha = 0x2, kDdsFourCC = 0x4, kDdsRgb = 0x40,
                         kDdsLuminance = 0x20000;
-inline DdsPixelFormat DdsCompressed(const char (&name)[5]) { return {kDdsFourCC, DdsFourCC(name)}; }
+inline DdsPixelFormat DdsCompressed(const char (&name)[5]) {
+    return {kDdsFourCC, DdsFourCC(name)};
+}
 
 // The DX10 extension header.
 struct DdsDx10 {
@@ -64,5 +66,6 @@ struct DdsDx10 {
 std::vector<std::uint8_t> MakeDds(std::uint32_t width, std::uint32_t height, const DdsPixelFormat& pf,
                                   const std::vector<std::uint8_t>& data, std::uint32_t mips = 0,
                                   std::uint32_t caps2 = 0, const DdsDx10* dx10 = nullptr);
-// An uncompressed A8R8G8B8 DDS file of `width` x `height` texels from RGBA bytes (rows top first), as a string.
+// An uncompressed A8R8G8B8 DDS file of `width` x `height` texels from RGBA bytes (rows top first), as a
+// string.
 std::string MakeDdsFromRgba(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba);

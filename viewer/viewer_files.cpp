@@ -8,7 +8,9 @@
 
 namespace {
 
-GfxColor ColorOf(const float c[4]) { return GfxColor{c[0], c[1], c[2], c[3]}; }
+GfxColor ColorOf(const float c[4]) {
+    return GfxColor{c[0], c[1], c[2], c[3]};
+}
 
 // The .x reader's mesh as the device takes it.
 GfxMeshData MeshDataOf(const XMesh& mesh) {
@@ -23,7 +25,8 @@ GfxMeshData MeshDataOf(const XMesh& mesh) {
     }
     data.indices = mesh.indices;
     data.subsets.reserve(mesh.subsets.size());
-    for (const XSubset& s : mesh.subsets) data.subsets.push_back(GfxSubset{s.firstIndex, s.faceCount});
+    for (const XSubset& s : mesh.subsets)
+        data.subsets.push_back(GfxSubset{s.firstIndex, s.faceCount});
     return data;
 }
 

@@ -4,16 +4,16 @@
 #include "install/gamedir.h"
 #include "platform/sys/sys.h"
 
-GfxMesh* g_pMesh = nullptr;                // the loaded mesh; see viewer.h
-std::uint32_t g_dwNumMaterials = 0;        // materials = subsets; see viewer.h
-std::vector<XMaterial> g_DX9MtrlBuffer;    // the pending material list; see viewer.h
-std::vector<GfxMaterial> g_pMeshMaterials; // per-subset materials; see viewer.h
-std::vector<GfxTexture*> g_pMeshTextures;  // per-subset textures; see viewer.h
-std::string XTextureDir;                   // the last resolved texture path; see viewer.h
-std::string gsvScale = "0.5";              // the scale text; see viewer.h
+GfxMesh* g_pMesh = nullptr;                 // the loaded mesh; see viewer.h
+std::uint32_t g_dwNumMaterials = 0;         // materials = subsets; see viewer.h
+std::vector<XMaterial> g_DX9MtrlBuffer;     // the pending material list; see viewer.h
+std::vector<GfxMaterial> g_pMeshMaterials;  // per-subset materials; see viewer.h
+std::vector<GfxTexture*> g_pMeshTextures;   // per-subset textures; see viewer.h
+std::string XTextureDir;                    // the last resolved texture path; see viewer.h
+std::string gsvScale = "0.5";               // the scale text; see viewer.h
 std::string szFileName = kDefaultModelName; // the overlay's file name; see viewer.h
-std::string szFile = "*.X";                // the chooser's path; see viewer.h
-float ZoomFactor = -10.0f;                 // the camera's X; see viewer.h
+std::string szFile = "*.X";                 // the chooser's path; see viewer.h
+float ZoomFactor = -10.0f;                  // the camera's X; see viewer.h
 
 namespace {
 
@@ -42,15 +42,18 @@ int LoadMeshIn(std::string_view dir, std::string_view name) {
 
 std::string GetTexturePath(std::string_view textureName) {
     std::string upper(textureName);
-    for (char& c : upper) c = UpperWindows1252(c);
+    for (char& c : upper)
+        c = UpperWindows1252(c);
     std::string path;
     const std::size_t marker = upper.find("SCENES\\");
     if (marker == std::string::npos) {
         path = upper;
     } else {
         std::size_t begin = marker + 6, end = upper.size();
-        while (begin < end && IsBlank(upper[begin])) ++begin;
-        while (end > begin && IsBlank(upper[end - 1])) --end;
+        while (begin < end && IsBlank(upper[begin]))
+            ++begin;
+        while (end > begin && IsBlank(upper[end - 1]))
+            --end;
         path = ".." + upper.substr(begin, end - begin);
     }
     ReplaceAll(path, ".BMP", ".DDS");
@@ -98,7 +101,8 @@ void LoadMaterialFromBuffer() {
 
 void ReleaseDX9Objects() {
     g_pMeshMaterials.clear();
-    for (GfxTexture* t : g_pMeshTextures) ReleaseTexture(t);
+    for (GfxTexture* t : g_pMeshTextures)
+        ReleaseTexture(t);
     g_pMeshTextures.clear();
     ReleaseMesh(g_pMesh);
     g_pMesh = nullptr;

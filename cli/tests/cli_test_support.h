@@ -12,12 +12,12 @@ struct RunResult {
     std::string out, err;
 };
 
-// Runs `VV_CLI args` through the shell (args are shell words) and collects its exit code and output. `prefix` goes
-// in front of the program (shell settings such as ulimit).
+// Runs `VV_CLI args` through the shell (args are shell words) and collects its exit code and output. `prefix`
+// goes in front of the program (shell settings such as ulimit).
 inline RunResult RunCli(const std::string& args, const std::string& prefix = "") {
     ScratchDir scratch;
-    const std::string cmd = prefix + "'" + std::string(VV_CLI) + "' " + args + " >" + scratch.path + "out 2>" +
-                            scratch.path + "err";
+    const std::string cmd = prefix + "'" + std::string(VV_CLI) + "' " + args + " >" + scratch.path +
+                            "out 2>" + scratch.path + "err";
     const int status = std::system(cmd.c_str());
     RunResult r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

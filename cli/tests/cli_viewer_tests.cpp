@@ -26,9 +26,9 @@ CliRun Cli(const std::string& args, const std::string& prefix = "") {
 const std::string kSource = VV_SOURCE_DIR;
 
 TEST(CliRender, DrawsEverySampleModelAndTheDefaultModel) {
-    const char* models[] = {"samples/game/scenes/xfiles/loco.x",   "samples/game/scenes/xfiles/wagon.x",
-                            "samples/game/scenes/xfiles/house.x",  "samples/game/scenes/xfiles/signal.x",
-                            "samples/game/scenes/xfiles/tree.x",   "app/resources/scenes/xfiles/VekVoxa.x"};
+    const char* models[] = {"samples/game/scenes/xfiles/loco.x",  "samples/game/scenes/xfiles/wagon.x",
+                            "samples/game/scenes/xfiles/house.x", "samples/game/scenes/xfiles/signal.x",
+                            "samples/game/scenes/xfiles/tree.x",  "app/resources/scenes/xfiles/VekVoxa.x"};
     ScratchDir dir;
     const std::string png = dir.path + "model.png";
     for (const char* model : models) {
@@ -45,7 +45,8 @@ TEST(CliRender, DrawsEverySampleModelAndTheDefaultModel) {
         const std::uint8_t* pixels = image.rgba.data();
         EXPECT_EQ(w, 160);
         EXPECT_EQ(h, 120);
-        // The model covers part of the upper half (the overlay takes the lower left); the corner is background.
+        // The model covers part of the upper half (the overlay takes the lower left); the corner is
+        // background.
         int covered = 0;
         for (int y = 0; y < h / 2; ++y)
             for (int x = 0; x < w; ++x) {
@@ -73,7 +74,8 @@ TEST(CliRender, APngThatCannotBeWrittenFailsAndLeavesTheOldFileWhole) {
     const std::string model = "'" + kSource + "/samples/game/scenes/xfiles/loco.x'";
     dir.write("OUT.png", "the old picture");
     // Files may grow to 1 KiB only: the PNG does not fit, and its write fails with the system's reason.
-    const CliRun r = Cli("render " + model + " -o '" + dir.path + "OUT.png' --size 160x120", "trap '' XFSZ; ulimit -f 1; ");
+    const CliRun r = Cli("render " + model + " -o '" + dir.path + "OUT.png' --size 160x120",
+                         "trap '' XFSZ; ulimit -f 1; ");
     if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) GTEST_SKIP() << r.err;
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Error: " + dir.path + "OUT.png: File too large"), std::string::npos) << r.err;
@@ -94,7 +96,8 @@ TEST(CliViewerCommands, FifosAndEndlessDevicesAreRefusedWithoutWaiting) {
         EXPECT_EQ(info.code, 1);
         EXPECT_EQ(info.err, "Error: byte 0: the file cannot be read: not a regular file\n");
         // render falls back to the default model, as for any file that does not load.
-        const CliRun render = Cli("render '" + dir.path + name + "' -o '" + dir.path + "out.png' --size 16x16");
+        const CliRun render =
+            Cli("render '" + dir.path + name + "' -o '" + dir.path + "out.png' --size 16x16");
         if (render.code == 1 && render.err.find("no graphics device") != std::string::npos) continue;
         EXPECT_EQ(render.code, 0) << render.err;
         EXPECT_NE(render.err.find("X-file not found!"), std::string::npos);
@@ -121,7 +124,8 @@ TEST(CliMeshInfo, ShowsTheResolvedTextureAndWhetherItLoaded) {
         << r.out;
     const CliRun text = Cli("mesh-info '" + kSource + "/samples/game/scenes/xfiles/loco.x'");
     ASSERT_EQ(text.code, 0);
-    EXPECT_NE(text.out.find("resolved ..\\TEXTURES\\LOCO.DDS\n  loaded   yes"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("resolved ..\\TEXTURES\\LOCO.DDS\n  loaded   yes"), std::string::npos)
+        << text.out;
 }
 
 TEST(CliMeshInfo, FileThatDoesNotLoadGivesTheReaderReason) {
@@ -131,7 +135,8 @@ TEST(CliMeshInfo, FileThatDoesNotLoadGivesTheReaderReason) {
     dir.write("bad.x", bytes);
     XMesh mesh;
     XLoadError error;
-    ASSERT_FALSE(LoadXFileFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), mesh, error));
+    ASSERT_FALSE(
+        LoadXFileFromMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), mesh, error));
     const CliRun r = Cli("mesh-info '" + bad + "'");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Error: " + error.describe() + "\n");

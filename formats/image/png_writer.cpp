@@ -18,7 +18,8 @@
 namespace {
 
 void Append(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
 }
 
 } // namespace
@@ -26,8 +27,8 @@ void Append(void* context, void* data, int size) {
 bool EncodePng(const Image& image, std::string& png) {
     png.clear();
     const std::uint64_t texels = std::uint64_t{image.width} * image.height;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide || image.height > kMaxImageSide ||
-        image.rgba.size() != texels * 4)
+    if (image.width == 0 || image.height == 0 || image.width > kMaxImageSide ||
+        image.height > kMaxImageSide || image.rgba.size() != texels * 4)
         return false;
     const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
     if (!stbi_write_png_to_func(Append, &png, w, h, 4, image.rgba.data(), w * 4)) {

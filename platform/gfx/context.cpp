@@ -1,6 +1,6 @@
-// The contexts devices draw in: surfaceless EGL contexts of our own, a window's context handed in by the UI layer
-// (the window seam, with the GL state saved and restored around a frame), and the registry that lets objects find
-// the context they were made in.
+// The contexts devices draw in: surfaceless EGL contexts of our own, a window's context handed in by the UI
+// layer (the window seam, with the GL state saved and restored around a frame), and the registry that lets
+// objects find the context they were made in.
 #include "gl_device.h"
 
 #include <EGL/egl.h>
@@ -13,9 +13,9 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------------------------
-// The context registry. Objects remember the serial of the context they were made in; an entry lives as long as
-// its context. EGL contexts are ours and die with their device; a window's context belongs to the UI layer and
-// outlives the devices made on it, so its entry stays.
+// The context registry. Objects remember the serial of the context they were made in; an entry lives as long
+// as its context. EGL contexts are ours and die with their device; a window's context belongs to the UI layer
+// and outlives the devices made on it, so its entry stays.
 
 struct ContextEntry {
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -37,16 +37,26 @@ bool gHardwareDisabled = false;
 
 const char* EglErrorName(EGLint e) {
     switch (e) {
-    case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
-    case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
-    case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
-    case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
-    case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
-    case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
-    case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
-    case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
-    case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
-    default: return "EGL error";
+    case EGL_NOT_INITIALIZED:
+        return "EGL_NOT_INITIALIZED";
+    case EGL_BAD_ACCESS:
+        return "EGL_BAD_ACCESS";
+    case EGL_BAD_ALLOC:
+        return "EGL_BAD_ALLOC";
+    case EGL_BAD_ATTRIBUTE:
+        return "EGL_BAD_ATTRIBUTE";
+    case EGL_BAD_CONFIG:
+        return "EGL_BAD_CONFIG";
+    case EGL_BAD_CONTEXT:
+        return "EGL_BAD_CONTEXT";
+    case EGL_BAD_DISPLAY:
+        return "EGL_BAD_DISPLAY";
+    case EGL_BAD_MATCH:
+        return "EGL_BAD_MATCH";
+    case EGL_BAD_PARAMETER:
+        return "EGL_BAD_PARAMETER";
+    default:
+        return "EGL error";
     }
 }
 
@@ -66,8 +76,10 @@ bool CreateEglContext(bool software, ContextEntry& entry, std::string& why) {
     if (software) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     auto restoreEnv = [&] {
         if (!software) return;
-        if (old) setenv("LIBGL_ALWAYS_SOFTWARE", oldValue.c_str(), 1);
-        else unsetenv("LIBGL_ALWAYS_SOFTWARE");
+        if (old)
+            setenv("LIBGL_ALWAYS_SOFTWARE", oldValue.c_str(), 1);
+        else
+            unsetenv("LIBGL_ALWAYS_SOFTWARE");
     };
 
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -104,13 +116,20 @@ bool CreateEglContext(bool software, ContextEntry& entry, std::string& why) {
     if (!eglBindAPI(EGL_OPENGL_API)) return fail("EGL without desktop OpenGL");
 
     EGLConfig config = EGL_NO_CONFIG_KHR;
-    if (!HasExtension(ext, "EGL_KHR_no_config_context") && !HasExtension(ext, "EGL_MESA_configless_context")) {
+    if (!HasExtension(ext, "EGL_KHR_no_config_context") &&
+        !HasExtension(ext, "EGL_MESA_configless_context")) {
         const EGLint want[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
         EGLint count = 0;
-        if (!eglChooseConfig(display, want, &config, 1, &count) || count < 1) return fail("no EGL config for OpenGL");
+        if (!eglChooseConfig(display, want, &config, 1, &count) || count < 1)
+            return fail("no EGL config for OpenGL");
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT)
         return fail(std::string("no OpenGL 3.3 core context: ") + EglErrorName(eglGetError()));
@@ -145,15 +164,20 @@ std::uint64_t RegisterContext(const ContextEntry& entry) {
 
 void UnregisterContext(std::uint64_t serial) {
     auto it = Registry().find(serial);
-    if (it == Registry().end() || it->second.window) return; // a window's context outlives the devices made on it
+    if (it == Registry().end() || it->second.window)
+        return; // a window's context outlives the devices made on it
     DestroyEglContext(it->second);
     Registry().erase(it);
 }
 
-GLboolean Enabled(GLenum cap) { return glIsEnabled(cap); }
+GLboolean Enabled(GLenum cap) {
+    return glIsEnabled(cap);
+}
 void SetEnabled(GLenum cap, GLboolean on) {
-    if (on) glEnable(cap);
-    else glDisable(cap);
+    if (on)
+        glEnable(cap);
+    else
+        glDisable(cap);
 }
 
 } // namespace
@@ -183,9 +207,13 @@ std::uint64_t AcquireContext(const GfxWindow& window, GfxDeviceKind& kind, std::
     return RegisterContext(entry);
 }
 
-void ReleaseContext(std::uint64_t serial) { UnregisterContext(serial); }
+void ReleaseContext(std::uint64_t serial) {
+    UnregisterContext(serial);
+}
 
-void SetHardwareDeviceDisabled(bool disabled) { gHardwareDisabled = disabled; }
+void SetHardwareDeviceDisabled(bool disabled) {
+    gHardwareDisabled = disabled;
+}
 
 bool MakeContextCurrent(std::uint64_t serial) {
     auto it = Registry().find(serial);
@@ -196,8 +224,8 @@ bool MakeContextCurrent(std::uint64_t serial) {
     return eglMakeCurrent(e.display, EGL_NO_SURFACE, EGL_NO_SURFACE, e.context) == EGL_TRUE;
 }
 
-
-// A window's context is shared with the UI toolkit: what the device changes in it is put back after the frame.
+// A window's context is shared with the UI toolkit: what the device changes in it is put back after the
+// frame.
 void SaveGlState(GfxSavedGlState& s) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.framebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
@@ -256,4 +284,3 @@ void RestoreGlState(GfxSavedGlState& s) {
     SetEnabled(GL_STENCIL_TEST, s.stencil);
     s.saved = false;
 }
-

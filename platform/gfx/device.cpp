@@ -1,5 +1,5 @@
-// The device: its target (an offscreen framebuffer, copied to a window in Present), its states and transforms, and
-// the shader that stands for the fixed-function pipeline.
+// The device: its target (an offscreen framebuffer, copied to a window in Present), its states and
+// transforms, and the shader that stands for the fixed-function pipeline.
 #include "gl_device.h"
 
 #include <algorithm>
@@ -10,8 +10,8 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------------------------
 // The fixed-function shader: ambient-only lighting (emissive + material ambient x global ambient), stage 0
-// modulating the texture's colour and taking its alpha, and the alpha test. Without a texture, stage 0 reads as
-// opaque white (as most hardware of the original platform did): the subset is opaque in the lit colour.
+// modulating the texture's colour and taking its alpha, and the alpha test. Without a texture, stage 0 reads
+// as opaque white (as most hardware of the original platform did): the subset is opaque in the lit colour.
 
 const char* kSceneVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
@@ -104,17 +104,28 @@ void DeleteDeviceObjects(GfxDevice* d) {
 
 GLenum BlendFactor(std::uint32_t b) {
     switch (b) {
-    case kBlendZero: return GL_ZERO;
-    case kBlendOne: return GL_ONE;
-    case kBlendSrcColor: return GL_SRC_COLOR;
-    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case kBlendSrcAlpha: return GL_SRC_ALPHA;
-    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendDestAlpha: return GL_DST_ALPHA;
-    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case kBlendDestColor: return GL_DST_COLOR;
-    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    default: return GL_ONE;
+    case kBlendZero:
+        return GL_ZERO;
+    case kBlendOne:
+        return GL_ONE;
+    case kBlendSrcColor:
+        return GL_SRC_COLOR;
+    case kBlendInvSrcColor:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case kBlendSrcAlpha:
+        return GL_SRC_ALPHA;
+    case kBlendInvSrcAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlendDestAlpha:
+        return GL_DST_ALPHA;
+    case kBlendInvDestAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case kBlendDestColor:
+        return GL_DST_COLOR;
+    case kBlendInvDestColor:
+        return GL_ONE_MINUS_DST_COLOR;
+    default:
+        return GL_ONE;
     }
 }
 
@@ -125,19 +136,40 @@ void AlphaPassRange(std::uint32_t func, std::uint32_t ref, float& lo, float& hi,
     hi = 255;
     invert = 0;
     switch (func) {
-    case kCmpNever: lo = 1; hi = 0; break;
-    case kCmpLess: hi = r - 1; break;
-    case kCmpEqual: lo = hi = r; break;
-    case kCmpLessEqual: hi = r; break;
-    case kCmpGreater: lo = r + 1; break;
-    case kCmpNotEqual: lo = hi = r; invert = 1; break;
-    case kCmpGreaterEqual: lo = r; break;
-    default: break; // always
+    case kCmpNever:
+        lo = 1;
+        hi = 0;
+        break;
+    case kCmpLess:
+        hi = r - 1;
+        break;
+    case kCmpEqual:
+        lo = hi = r;
+        break;
+    case kCmpLessEqual:
+        hi = r;
+        break;
+    case kCmpGreater:
+        lo = r + 1;
+        break;
+    case kCmpNotEqual:
+        lo = hi = r;
+        invert = 1;
+        break;
+    case kCmpGreaterEqual:
+        lo = r;
+        break;
+    default:
+        break; // always
     }
 }
 
-float Channel(std::uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f; }
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Channel(std::uint32_t argb, int shift) {
+    return static_cast<float>((argb >> shift) & 0xFFu) / 255.0f;
+}
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 // The pipeline states that live in GL, from the device's record (set again before every draw: a window's
 // context is shared with the UI toolkit, which may change them between frames).
@@ -258,7 +290,9 @@ void ReleaseDevice(GfxDevice* d) {
     delete d;
 }
 
-GfxDeviceKind GetDeviceKind(const GfxDevice* d) { return d ? d->kind : GfxDeviceKind::Hardware; }
+GfxDeviceKind GetDeviceKind(const GfxDevice* d) {
+    return d ? d->kind : GfxDeviceKind::Hardware;
+}
 
 std::string GetDeviceRenderer(const GfxDevice* d) {
     if (!d || !MakeContextCurrent(d->contextSerial)) return {};
@@ -266,8 +300,12 @@ std::string GetDeviceRenderer(const GfxDevice* d) {
     return s ? s : "";
 }
 
-int GetTargetWidth(const GfxDevice* d) { return d ? d->width : 0; }
-int GetTargetHeight(const GfxDevice* d) { return d ? d->height : 0; }
+int GetTargetWidth(const GfxDevice* d) {
+    return d ? d->width : 0;
+}
+int GetTargetHeight(const GfxDevice* d) {
+    return d ? d->height : 0;
+}
 
 void ClearTarget(GfxDevice* d, std::uint32_t argb, float depth) {
     if (!BindTarget(d)) return;
@@ -280,7 +318,9 @@ void ClearTarget(GfxDevice* d, std::uint32_t argb, float depth) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void BeginScene(GfxDevice* d) { BindTarget(d); }
+void BeginScene(GfxDevice* d) {
+    BindTarget(d);
+}
 
 void EndScene(GfxDevice* d) {
     if (!d || !MakeContextCurrent(d->contextSerial)) return;
@@ -316,16 +356,36 @@ void SetRenderState(GfxDevice* d, GfxState state, std::uint32_t value) {
     if (!d) return;
     GfxStates& s = d->states;
     switch (state) {
-    case GfxState::ZEnable: s.zEnable = value; break;
-    case GfxState::SrcBlend: s.srcBlend = value; break;
-    case GfxState::DestBlend: s.destBlend = value; break;
-    case GfxState::CullMode: s.cullMode = value; break;
-    case GfxState::AlphaRef: s.alphaRef = value & 0xFFu; break;
-    case GfxState::AlphaFunc: s.alphaFunc = value; break;
-    case GfxState::AlphaTestEnable: s.alphaTestEnable = value; break;
-    case GfxState::AlphaBlendEnable: s.alphaBlendEnable = value; break;
-    case GfxState::Lighting: s.lighting = value; break;
-    case GfxState::Ambient: s.ambient = value; break;
+    case GfxState::ZEnable:
+        s.zEnable = value;
+        break;
+    case GfxState::SrcBlend:
+        s.srcBlend = value;
+        break;
+    case GfxState::DestBlend:
+        s.destBlend = value;
+        break;
+    case GfxState::CullMode:
+        s.cullMode = value;
+        break;
+    case GfxState::AlphaRef:
+        s.alphaRef = value & 0xFFu;
+        break;
+    case GfxState::AlphaFunc:
+        s.alphaFunc = value;
+        break;
+    case GfxState::AlphaTestEnable:
+        s.alphaTestEnable = value;
+        break;
+    case GfxState::AlphaBlendEnable:
+        s.alphaBlendEnable = value;
+        break;
+    case GfxState::Lighting:
+        s.lighting = value;
+        break;
+    case GfxState::Ambient:
+        s.ambient = value;
+        break;
     }
 }
 
@@ -333,16 +393,26 @@ std::uint32_t GetRenderState(const GfxDevice* d, GfxState state) {
     if (!d) return 0;
     const GfxStates& s = d->states;
     switch (state) {
-    case GfxState::ZEnable: return s.zEnable;
-    case GfxState::SrcBlend: return s.srcBlend;
-    case GfxState::DestBlend: return s.destBlend;
-    case GfxState::CullMode: return s.cullMode;
-    case GfxState::AlphaRef: return s.alphaRef;
-    case GfxState::AlphaFunc: return s.alphaFunc;
-    case GfxState::AlphaTestEnable: return s.alphaTestEnable;
-    case GfxState::AlphaBlendEnable: return s.alphaBlendEnable;
-    case GfxState::Lighting: return s.lighting;
-    case GfxState::Ambient: return s.ambient;
+    case GfxState::ZEnable:
+        return s.zEnable;
+    case GfxState::SrcBlend:
+        return s.srcBlend;
+    case GfxState::DestBlend:
+        return s.destBlend;
+    case GfxState::CullMode:
+        return s.cullMode;
+    case GfxState::AlphaRef:
+        return s.alphaRef;
+    case GfxState::AlphaFunc:
+        return s.alphaFunc;
+    case GfxState::AlphaTestEnable:
+        return s.alphaTestEnable;
+    case GfxState::AlphaBlendEnable:
+        return s.alphaBlendEnable;
+    case GfxState::Lighting:
+        return s.lighting;
+    case GfxState::Ambient:
+        return s.ambient;
     }
     return 0;
 }
@@ -408,7 +478,8 @@ void DrawSubset(GfxDevice* d, const GfxMesh* mesh, std::uint32_t subset) {
         const float a = std::floor(color[3] * 255.0f + 0.5f);
         if ((a >= lo && a <= hi) == (invert != 0)) return;
         // Opaque source-alpha blending leaves the source as it is: skip the read of the target.
-        if (a == 255.0f && s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendInvSrcAlpha) glDisable(GL_BLEND);
+        if (a == 255.0f && s.srcBlend == kBlendSrcAlpha && s.destBlend == kBlendInvSrcAlpha)
+            glDisable(GL_BLEND);
     }
     glUseProgram(p.program);
     const GfxMatrix wvp = MatrixMultiply(MatrixMultiply(d->world, d->view), d->projection);

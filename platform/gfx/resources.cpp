@@ -24,18 +24,20 @@ GfxMesh* CreateMesh(GfxDevice* d, const GfxMeshData& mesh) {
     std::vector<float> interleaved;
     interleaved.reserve(mesh.vertices.size() * 5);
     for (const GfxVertex& v : mesh.vertices) {
-        interleaved.insert(interleaved.end(), {v.position[0], v.position[1], v.position[2], v.uv[0], v.uv[1]});
+        interleaved.insert(interleaved.end(),
+                           {v.position[0], v.position[1], v.position[2], v.uv[0], v.uv[1]});
     }
     glGenVertexArrays(1, &m->vao);
     glBindVertexArray(m->vao);
     glGenBuffers(1, &m->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &m->ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
@@ -54,13 +56,20 @@ void DrawSubsetBare(const GfxMesh* mesh, std::uint32_t subset) {
     const GfxSubset& s = mesh->subsets[subset];
     if (s.faceCount == 0) return;
     glBindVertexArray(mesh->vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.faceCount * 3), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)));
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(s.faceCount * 3), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<std::uintptr_t>(s.firstIndex) * sizeof(std::uint32_t)));
 }
 
-std::uint32_t GetMeshFaceCount(const GfxMesh* m) { return m ? m->faceCount : 0; }
-std::uint32_t GetMeshVertexCount(const GfxMesh* m) { return m ? m->vertexCount : 0; }
-std::uint32_t GetMeshSubsetCount(const GfxMesh* m) { return m ? static_cast<std::uint32_t>(m->subsets.size()) : 0; }
+std::uint32_t GetMeshFaceCount(const GfxMesh* m) {
+    return m ? m->faceCount : 0;
+}
+std::uint32_t GetMeshVertexCount(const GfxMesh* m) {
+    return m ? m->vertexCount : 0;
+}
+std::uint32_t GetMeshSubsetCount(const GfxMesh* m) {
+    return m ? static_cast<std::uint32_t>(m->subsets.size()) : 0;
+}
 
 void ReleaseMesh(GfxMesh* m) {
     if (!m) return;
@@ -79,7 +88,8 @@ GfxTexture* CreateTexture(GfxDevice* d, std::uint32_t width, std::uint32_t heigh
     if (!d || width == 0 || height == 0 || !rgba || !MakeContextCurrent(d->contextSerial)) return nullptr;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width > static_cast<std::uint32_t>(maxSize) || height > static_cast<std::uint32_t>(maxSize)) return nullptr;
+    if (width > static_cast<std::uint32_t>(maxSize) || height > static_cast<std::uint32_t>(maxSize))
+        return nullptr;
     while (glGetError() != GL_NO_ERROR) {
     }
     auto* t = new GfxTexture;
@@ -90,9 +100,10 @@ GfxTexture* CreateTexture(GfxDevice* d, std::uint32_t width, std::uint32_t heigh
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The first row uploaded is GL's t = 0, which is where texture coordinate v = 0 samples: the image's top row.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, rgba);
+    // The first row uploaded is GL's t = 0, which is where texture coordinate v = 0 samples: the image's top
+    // row.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

@@ -1,5 +1,5 @@
-// Paths, files and directories: the case-insensitive resolver, whole-file reads, listings, the current directory
-// and the write-to-temporary-then-move writer.
+// Paths, files and directories: the case-insensitive resolver, whole-file reads, listings, the current
+// directory and the write-to-temporary-then-move writer.
 #include "sys.h"
 
 #include <algorithm>
@@ -19,7 +19,8 @@ bool PathExists(const std::string& p) {
     return lstat(p.c_str(), &st) == 0;
 }
 
-// The entry of `dir` whose name equals `name` without regard to case; the first in byte order when several do.
+// The entry of `dir` whose name equals `name` without regard to case; the first in byte order when several
+// do.
 bool FindFolded(const std::string& dir, const std::string& name, std::string& found) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
@@ -36,7 +37,9 @@ bool FindFolded(const std::string& dir, const std::string& name, std::string& fo
     return any;
 }
 
-std::string ReasonOf(int err) { return std::strerror(err); }
+std::string ReasonOf(int err) {
+    return std::strerror(err);
+}
 
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -70,8 +73,10 @@ std::string DiskPath(std::string_view ansiPath) {
                 const std::string dir = out.empty() ? std::string() : out;
                 if (!PathExists(out + comp)) {
                     std::string found;
-                    if (FindFolded(dir, comp, found)) use = found;
-                    else resolving = false;
+                    if (FindFolded(dir, comp, found))
+                        use = found;
+                    else
+                        resolving = false;
                 }
             }
             out += use;
@@ -110,8 +115,8 @@ ReadResult TooLarge(std::uint64_t maxBytes) {
     return r;
 }
 
-// Reads the open regular file to its end; false with the failure set when a read fails or the file has grown past
-// the cap since its size was taken.
+// Reads the open regular file to its end; false with the failure set when a read fails or the file has grown
+// past the cap since its size was taken.
 bool ReadOpenFile(int fd, std::uint64_t knownSize, std::uint64_t maxBytes, ReadResult& r) {
     r.bytes.resize(static_cast<std::size_t>(knownSize));
     std::size_t done = 0;
@@ -156,8 +161,9 @@ ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes) {
         if (err == ENOENT) {
             struct stat st {};
             const std::string parent = ParentOf(path);
-            r.failure = (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ReadFailure::FileNotFound
-                                                                                 : ReadFailure::DirectoryNotFound;
+            r.failure = (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                            ? ReadFailure::FileNotFound
+                            : ReadFailure::DirectoryNotFound;
         } else if (err == ENOTDIR) {
             r.failure = ReadFailure::DirectoryNotFound;
         } else if (err == EACCES || err == EPERM) {
@@ -212,7 +218,8 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
     bool ok = true;
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() < suffix.size() || FoldAsciiLatin1(name.substr(name.size() - suffix.size())) != foldedSuffix)
+        if (name.size() < suffix.size() ||
+            FoldAsciiLatin1(name.substr(name.size() - suffix.size())) != foldedSuffix)
             continue;
         struct stat st {};
         if (fstatat(fd, name.c_str(), &st, 0) != 0) {
@@ -258,7 +265,8 @@ std::string GetCurrentDir() {
 std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace) {
     const std::string target = DiskPath(ansiPath);
     const std::string dir = ParentOf(target);
-    std::string name = target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
+    std::string name =
+        target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
     if (name.empty()) return ReasonOf(EISDIR);
     // Only a regular file is replaced: a device, a FIFO or a directory of that name is left alone.
     struct stat existing {};
@@ -299,7 +307,8 @@ std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, b
         // link() refuses an existing target with EEXIST on every file system that has hard links.
         if (link(tmp.c_str(), target.c_str()) != 0) {
             const int err = errno;
-            if (err == EEXIST || (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0))
+            if (err == EEXIST ||
+                (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0))
                 return fail(err == EEXIST ? err : errno);
             return std::string();
         }

@@ -16,16 +16,17 @@
 // ---------------------------------------------------------------------------------------------------------------
 // text.cpp: encodings
 
-// Windows-1252 bytes -> UTF-8. Bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
-// C1 control of the same value, so that the conversion never loses a byte.
+// Windows-1252 bytes -> UTF-8. Bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to
+// the C1 control of the same value, so that the conversion never loses a byte.
 std::string AnsiToUtf8(std::string_view ansi);
-// UTF-8 -> Windows-1252. Returns false (and leaves `out` unspecified) when the text is no valid UTF-8 or holds a
-// character that Windows-1252 cannot represent.
+// UTF-8 -> Windows-1252. Returns false (and leaves `out` unspecified) when the text is no valid UTF-8 or
+// holds a character that Windows-1252 cannot represent.
 bool Utf8ToAnsi(std::string_view utf8, std::string& out);
-// Latin-1 view of 8-bit bytes as UTF-8: every byte b becomes U+00bb. Lossless; used for machine-readable output.
+// Latin-1 view of 8-bit bytes as UTF-8: every byte b becomes U+00bb. Lossless; used for machine-readable
+// output.
 std::string Latin1ToUtf8(std::string_view bytes);
-// Decodes one UTF-8 character at p (p < end) into `cp` and returns the bytes taken (at least 1). An invalid or
-// cut sequence gives U+FFFD for its longest valid beginning (overlong forms and surrogates are invalid).
+// Decodes one UTF-8 character at p (p < end) into `cp` and returns the bytes taken (at least 1). An invalid
+// or cut sequence gives U+FFFD for its longest valid beginning (overlong forms and surrogates are invalid).
 std::size_t DecodeUtf8Char(const std::uint8_t* p, const std::uint8_t* end, char32_t& cp);
 // Appends the UTF-8 encoding of code point `cp` to `out`.
 void AppendUtf8(std::string& out, char32_t cp);
@@ -33,11 +34,12 @@ void AppendUtf8(std::string& out, char32_t cp);
 // ---------------------------------------------------------------------------------------------------------------
 // text.cpp: letter case. Each rule is its own: callers depend on exactly what it folds.
 
-// Lower case of ASCII and Latin-1 letters (U+00C0..U+00DE but U+00D7) in UTF-8 text, every other byte as it is:
-// how the path resolver and the listings compare names.
+// Lower case of ASCII and Latin-1 letters (U+00C0..U+00DE but U+00D7) in UTF-8 text, every other byte as it
+// is: how the path resolver and the listings compare names.
 std::string FoldAsciiLatin1(std::string_view utf8);
-// Upper case by the Unicode simple case mapping, as far as it yields ASCII letters: a-z, U+0131 (dotless i) -> I,
-// U+017F (long s) -> S; everything else as it is. UTF-8 in and out (what the XLI counting pass compares).
+// Upper case by the Unicode simple case mapping, as far as it yields ASCII letters: a-z, U+0131 (dotless i)
+// -> I, U+017F (long s) -> S; everything else as it is. UTF-8 in and out (what the XLI counting pass
+// compares).
 std::string UpperToAsciiLetters(std::string_view utf8);
 // Upper case of one Windows-1252 character, whatever the locale: ASCII letters, the accented letters, and
 // the letters with a capital elsewhere in the page (š, œ, ž, ÿ).
@@ -71,7 +73,8 @@ MessageSink SetMessageSink(MessageSink sink);
 void ShowMessage(std::string_view text, std::string_view caption, MsgIcon icon);
 const char* MsgIconName(MsgIcon icon); // "none", "stop", "exclamation"
 
-// Collects the messages shown while it lives (tests, the CLI's JSON output); restores the previous sink after.
+// Collects the messages shown while it lives (tests, the CLI's JSON output); restores the previous sink
+// after.
 struct MessageRecorder {
     std::vector<Message> messages;
     MessageRecorder();
@@ -86,10 +89,10 @@ struct MessageRecorder {
 // ---------------------------------------------------------------------------------------------------------------
 // files.cpp: paths, files, directories
 
-// The native (UTF-8) path for an ANSI path: separators turned into '/', relative paths left relative, and every
-// component that does not exist with its exact spelling matched without regard to case (the first match in byte
-// order when several exist). Components that match nothing are kept as written, so the result names the path
-// that would be created.
+// The native (UTF-8) path for an ANSI path: separators turned into '/', relative paths left relative, and
+// every component that does not exist with its exact spelling matched without regard to case (the first match
+// in byte order when several exist). Components that match nothing are kept as written, so the result names
+// the path that would be created.
 std::string DiskPath(std::string_view ansiPath);
 
 bool FileExists(std::string_view ansiPath);      // a plain file (after resolving)
@@ -115,25 +118,25 @@ struct ReadResult {
 };
 // The cap of ReadWholeFile for callers without their own: far above any file the program reads.
 constexpr std::uint64_t kMaxReadBytes = std::uint64_t{1} << 30;
-// Reads a whole regular file. The file is opened without blocking and refused unless it is a regular file, and
-// refused before reading when it is larger than `maxBytes` (each kind of file has its cap); running out of memory
-// is a failure like the others.
+// Reads a whole regular file. The file is opened without blocking and refused unless it is a regular file,
+// and refused before reading when it is larger than `maxBytes` (each kind of file has its cap); running out
+// of memory is a failure like the others.
 ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes = kMaxReadBytes);
 
-// The names (ANSI) of the plain files directly in `ansiDir` whose name ends with `suffix` compared without regard
-// to case, sorted by name without regard to case (ties by bytes). Names that cannot be represented in the ANSI
-// code page are left out. Returns false when the directory cannot be listed, or cannot be searched (read but
-// not entered: its files cannot be reached).
+// The names (ANSI) of the plain files directly in `ansiDir` whose name ends with `suffix` compared without
+// regard to case, sorted by name without regard to case (ties by bytes). Names that cannot be represented in
+// the ANSI code page are left out. Returns false when the directory cannot be listed, or cannot be searched
+// (read but not entered: its files cannot be reached).
 bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names);
 
 // The current directory as real process state.
 bool SetCurrentDir(std::string_view ansiPath);
 std::string GetCurrentDir(); // ANSI, no trailing '/' (but "/" for the root)
 
-// Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, then move into
-// place). With `noReplace` an existing file is never replaced (the move fails with EEXIST). Returns an empty string
-// on success, else the system's reason; nothing partial is left behind either way. A target that exists and is
-// not a regular file (a device, a FIFO, a directory) is never replaced.
+// Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, then move
+// into place). With `noReplace` an existing file is never replaced (the move fails with EEXIST). Returns an
+// empty string on success, else the system's reason; nothing partial is left behind either way. A target that
+// exists and is not a regular file (a device, a FIFO, a directory) is never replaced.
 std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace);
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -152,8 +155,8 @@ enum class UiLanguage { German, English, Portuguese };
 UiLanguage GetUiLanguage();
 void SetUiLanguage(UiLanguage language); // overrides the environment (tests, a command-line switch)
 
-// The string table: the program's resources register their lookup at start-up (the system layer holds no texts).
-// The lookup gives the UTF-8 text of an ID in a language, or null for an unknown ID.
+// The string table: the program's resources register their lookup at start-up (the system layer holds no
+// texts). The lookup gives the UTF-8 text of an ID in a language, or null for an unknown ID.
 using StringTableLookup = const char* (*)(unsigned id, UiLanguage language);
 void SetStringTable(StringTableLookup lookup);
 

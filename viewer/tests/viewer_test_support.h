@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-
 namespace viewertest {
 
 struct XMaterialText {
@@ -32,15 +31,17 @@ inline std::string BoxesX(const std::vector<XMaterialText>& materials) {
         const float y0 = static_cast<float>(b) * 1.5f, y1 = y0 + 1.0f;
         for (int i = 0; i < 8; ++i) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "%g;%g;%g;%s\n", (i & 1) ? 0.5 : -0.5, static_cast<double>((i & 2) ? y1 : y0),
-                          (i & 4) ? 0.5 : -0.5, (b + 1 == boxes && i == 7) ? ";" : ",");
+            std::snprintf(buf, sizeof buf, "%g;%g;%g;%s\n", (i & 1) ? 0.5 : -0.5,
+                          static_cast<double>((i & 2) ? y1 : y0), (i & 4) ? 0.5 : -0.5,
+                          (b + 1 == boxes && i == 7) ? ";" : ",");
             v += buf;
         }
-        const int q[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        const int q[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
         for (int k = 0; k < 6; ++k) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "4;%d,%d,%d,%d;%s\n", vertex + q[k][0], vertex + q[k][1], vertex + q[k][2],
-                          vertex + q[k][3], (b + 1 == boxes && k == 5) ? ";" : ",");
+            std::snprintf(buf, sizeof buf, "4;%d,%d,%d,%d;%s\n", vertex + q[k][0], vertex + q[k][1],
+                          vertex + q[k][2], vertex + q[k][3], (b + 1 == boxes && k == 5) ? ";" : ",");
             f += buf;
         }
         vertex += 8;
@@ -48,7 +49,8 @@ inline std::string BoxesX(const std::vector<XMaterialText>& materials) {
     std::string x = "xof 0303txt 0032\nMesh Boxes {\n" + std::to_string(8 * boxes) + ";\n" + v +
                     std::to_string(6 * boxes) + ";\n" + f;
     if (!materials.empty()) {
-        x += "MeshMaterialList {\n" + std::to_string(materials.size()) + ";\n" + std::to_string(6 * boxes) + ";\n";
+        x += "MeshMaterialList {\n" + std::to_string(materials.size()) + ";\n" + std::to_string(6 * boxes) +
+             ";\n";
         for (std::size_t b = 0; b < boxes; ++b)
             for (int k = 0; k < 6; ++k)
                 x += std::to_string(b) + ((b + 1 == boxes && k == 5) ? ";\n" : ",");
@@ -114,10 +116,10 @@ class ViewerTest : public testing::Test {
     std::string cwd_;
 };
 
-#define VV_NEED_DEVICE()                                                                                      \
-    do {                                                                                                      \
-        MessageRecorder deviceMessages_;                                                                      \
-        if (!NeedDevice()) GTEST_SKIP() << "no OpenGL device (no EGL display)";                               \
+#define VV_NEED_DEVICE()                                                                                     \
+    do {                                                                                                     \
+        MessageRecorder deviceMessages_;                                                                     \
+        if (!NeedDevice()) GTEST_SKIP() << "no OpenGL device (no EGL display)";                              \
     } while (0)
 
 } // namespace viewertest

@@ -18,7 +18,8 @@ TEST(Text, AnsiIsWindows1252) {
     EXPECT_EQ(AnsiToUtf8(ansi), "K\xC3\xB6ln \xE2\x82\xAC \xC5\xA0");
     // Every byte survives the round trip, the five that Windows-1252 leaves undefined included.
     std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
     ASSERT_TRUE(Utf8ToAnsi(AnsiToUtf8(all), ansi));
     EXPECT_EQ(ansi, all);
     EXPECT_FALSE(Utf8ToAnsi("\xE5\x90\x8D", ansi)); // no 8-bit form
@@ -27,13 +28,15 @@ TEST(Text, AnsiIsWindows1252) {
 }
 
 TEST(Text, TheFourCaseRulesFoldWhatTheirCallersNeedAndNoMore) {
-    // Resolver: ASCII and Latin-1 capitals to lower case (UTF-8), not the multiplication sign nor other scripts.
+    // Resolver: ASCII and Latin-1 capitals to lower case (UTF-8), not the multiplication sign nor other
+    // scripts.
     EXPECT_EQ(FoldAsciiLatin1("K\xC3\x96LN \xC3\x97 \xC5\xA0"), "k\xC3\xB6ln \xC3\x97 \xC5\xA0");
     // Counting pass: only what turns into ASCII capitals; dotless i and long s included, Latin-1 not.
     EXPECT_EQ(UpperToAsciiLetters("house_type \xC4\xB1\xC5\xBF \xC3\xB6"), "HOUSE_TYPE IS \xC3\xB6");
     // Viewer: Windows-1252 bytes, the capitals elsewhere in the page included, the division sign not.
     std::string upper;
-    for (char c : std::string("a\xE9\x9A\xFF\xF7")) upper += UpperWindows1252(c);
+    for (char c : std::string("a\xE9\x9A\xFF\xF7"))
+        upper += UpperWindows1252(c);
     EXPECT_EQ(upper, "A\xC9\x8A\x9F\xF7");
     // .x reader: ASCII only.
     EXPECT_TRUE(EqualsAsciiNoCase("MeshNormals", "meshnormals"));
@@ -113,7 +116,8 @@ TEST(Files, OnlyRegularFilesWithinTheCapAreRead) {
 
 TEST(Files, ListingIsSortedWithoutRegardToCase) {
     ScratchDir dir;
-    for (const char* n : {"b.xli", "A.xli", "a.xli", "C.XLI", "d.txt"}) dir.write(n, "");
+    for (const char* n : {"b.xli", "A.xli", "a.xli", "C.XLI", "d.txt"})
+        dir.write(n, "");
     std::filesystem::create_directories(dir.path + "e.xli");
     std::vector<std::string> names;
     ASSERT_TRUE(ListFiles(dir.path, ".xli", names));
