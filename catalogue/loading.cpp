@@ -1,6 +1,8 @@
 // Loading every XLI file of a game directory into one catalogue.
 #include "catalogue_internal.h"
 
+#include <new>
+
 // The catalogue of the game directory and its entry count (see catalogue.h for who writes and reads them).
 Catalogue gAllXLI;
 std::int32_t NumObjects = 0;
@@ -114,18 +116,31 @@ Catalogue IniXLIModelsFromNames(const std::vector<std::string>& names, const std
         record.NumXLI = n;
         // One reading serves both counting passes and the reader; every box of the three still shows.
         SetCurrentDir(Directory);
-        const ReadResult file = ReadWholeFile(names[i], kMaxXliFileBytes);
+        ReadResult file = ReadWholeFile(names[i], kMaxXliFileBytes);
         std::int32_t read = 0;
         if (file.failure == ReadFailure::None) {
-            const std::string text = DecodeXliText(file.bytes.data(), file.bytes.size());
-            std::int32_t v = 0, o = 0;
-            CountVekTypesInText(text, v, o);
-            record.NumModels = v + o;
-            record.Models.assign(static_cast<std::size_t>(v + o), xlimodel());
-            total += v + o;
-            NumObjectsOut = total;
-            read = IniXLIModelsFromText(text, record);
-        } else {
+            const std::int32_t before = total;
+            try {
+                const std::string text = DecodeXliText(file.bytes.data(), file.bytes.size());
+                std::int32_t v = 0, o = 0;
+                CountVekTypesInText(text, v, o);
+                record.NumModels = v + o;
+                record.Models.assign(static_cast<std::size_t>(v + o), xlimodel());
+                total += v + o;
+                NumObjectsOut = total;
+                read = IniXLIModelsFromText(text, record);
+            } catch (const std::bad_alloc&) {
+                // Out of memory is a file that cannot be read, with that reason.
+                record.NumModels = 0;
+                record.Models = std::vector<xlimodel>();
+                total = before;
+                read = 0;
+                file = ReadResult{};
+                file.failure = ReadFailure::OutOfMemory;
+                file.reason = "not enough memory to read the file";
+            }
+        }
+        if (file.failure != ReadFailure::None) {
             ReportCountFailure(names[i], file.failure);
             ReportCountFailure(names[i], file.failure);
             NumObjectsOut = total;

@@ -115,6 +115,16 @@ TEST(CliViewerCommands, FifosAndEndlessDevicesAreRefusedWithoutWaiting) {
         << tex.out;
 }
 
+TEST(CliMeshInfo, RunningOutOfMemoryIsAFailureWithItsReason) {
+    ScratchDir dir;
+    dir.write("big.x", "xof 0303txt 0032\n");
+    ASSERT_EQ(truncate((dir.path + "big.x").c_str(), 250 << 20), 0); // sparse, below the cap
+    // 200 MB of address space: the program runs, the file's bytes do not fit.
+    const CliRun r = Cli("mesh-info '" + dir.path + "big.x'", "ulimit -v 200000; ");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Error: byte 0: the file cannot be read: not enough memory to read the file\n");
+}
+
 TEST(CliMeshInfo, ShowsTheResolvedTextureAndWhetherItLoaded) {
     const CliRun r = Cli("mesh-info '" + kSource + "/samples/game/scenes/xfiles/loco.x' --json");
     ASSERT_EQ(r.code, 0) << r.err;
