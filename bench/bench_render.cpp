@@ -1,6 +1,6 @@
-// A frame of the viewer (RenderDX9: clear, states, transforms, the mesh's subset, the overlay, present) with a
-// 1,000,000-triangle mesh, against a bare GL draw of the same vertex buffer (one program, one draw call, finish),
-// both headless on the same offscreen device.
+// A frame of the viewer (RenderDX9: clear, states, transforms, the mesh's subset, the overlay, present) with
+// a 1,000,000-triangle mesh, against a bare GL draw of the same vertex buffer (one program, one draw call,
+// finish), both headless on the same offscreen device.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -17,12 +17,12 @@ namespace {
 constexpr int kColumns = 1000, kRows = 500; // 2 triangles per cell: 1,000,000 triangles
 
 // A grid facing the camera, 4 x 4 units, in one subset with an opaque material.
-XMesh Grid() {
-    XMesh m;
+GfxMeshData Grid() {
+    GfxMeshData m;
     m.vertices.reserve(static_cast<std::size_t>(kColumns + 1) * (kRows + 1));
     for (int r = 0; r <= kRows; ++r) {
         for (int c = 0; c <= kColumns; ++c) {
-            XVertex v;
+            GfxVertex v;
             v.position[1] = 2.0f - 4.0f * static_cast<float>(c) / kColumns;
             v.position[2] = 2.0f - 4.0f * static_cast<float>(r) / kRows;
             v.uv[0] = static_cast<float>(c) / kColumns;
@@ -37,8 +37,7 @@ XMesh Grid() {
             m.indices.insert(m.indices.end(), {a, b, e, a, e, d});
         }
     }
-    m.subsets = {XSubset{0, static_cast<std::uint32_t>(m.indices.size() / 3)}};
-    m.materials.resize(1);
+    m.subsets = {GfxSubset{0, static_cast<std::uint32_t>(m.indices.size() / 3)}};
     return m;
 }
 
@@ -59,7 +58,8 @@ struct Scene {
         g_pMeshMaterials = {m};
         g_pMeshTextures = {nullptr};
         std::vector<std::uint8_t> texels(64 * 64 * 4);
-        for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(i * 7);
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            texels[i] = (i % 4 == 3) ? 255 : static_cast<std::uint8_t>(i * 7);
         texture = CreateTexture(g_pDX9Device, 64, 64, texels.data());
         SetFixedClock(1000u);
         ok = g_pMesh != nullptr && texture != nullptr;
@@ -78,7 +78,8 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     // 0: an untextured material; 1: textured (the alpha test per texel, blending).
     g_pMeshTextures[0] = state.range(0) ? TheScene().texture : nullptr;
-    for (auto _ : state) RenderDX9(); // Present waits until the frame is finished
+    for (auto _ : state)
+        RenderDX9(); // Present waits until the frame is finished
     g_pMeshTextures[0] = nullptr;
     state.SetItemsProcessed(state.iterations() * kColumns * kRows * 2);
 }
@@ -109,9 +110,10 @@ void BM_BareDraw(benchmark::State& state) {
     }
     // The same transform as the frame's, computed once.
     const float eye[3] = {-10, 0, 0}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
-    const GfxMatrix wvp = MatrixMultiply(
-        MatrixMultiply(MatrixMultiply(MatrixScaling(1, 1, 1), MatrixRotationZ(0.4f)), MatrixLookAtRH(eye, at, up)),
-        MatrixPerspectiveFovRH(0.7853982f, 1.0f, 1.0f, 5000.0f));
+    const GfxMatrix wvp =
+        MatrixMultiply(MatrixMultiply(MatrixMultiply(MatrixScaling(1, 1, 1), MatrixRotationZ(0.4f)),
+                                      MatrixLookAtRH(eye, at, up)),
+                       MatrixPerspectiveFovRH(0.7853982f, 1.0f, 1.0f, 5000.0f));
     BeginScene(g_pDX9Device); // binds the offscreen target
     const GLuint program = BareProgram();
     glDisable(GL_BLEND);

@@ -5,4 +5,4 @@
 #include "platform/sys/sys.h"
 
 // Shows the reader's box for a file that could not be read (reader.cpp).
-void ReportXliReadFailure(const std::string& xliFile, ReadFailure failure);
+void ReportXliReadFailure(const std::string& xliFile, const ReadResult& file);

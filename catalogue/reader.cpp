@@ -54,7 +54,8 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
             }
             xliFileStruct.HeaderSet[h] = true;
         }
-        xlimodel& m = static_cast<std::size_t>(entryIndex) < room ? xliFileStruct.Models[entryIndex] : surplus;
+        xlimodel& m =
+            static_cast<std::size_t>(entryIndex) < room ? xliFileStruct.Models[entryIndex] : surplus;
         const VekClass cls = GetVekClass(token);
         if (cls != VekClass::None) {
             const bool isObject = cls == VekClass::Object;
@@ -92,24 +93,30 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
             m.DispName = SysStringToLPCSTR(token);
             if (m.DispName.size() < 2) {
                 m.DispName = m.XFile;
-                SetWarning(messageBuffer,
-                           "No DispName in: " + fileName + "\nUsing the X-filename " + m.XFile + "  instead.");
+                SetWarning(messageBuffer, "No DispName in: " + fileName + "\nUsing the X-filename " +
+                                              m.XFile + "  instead.");
             }
             break;
         case 5:
             (m.isObject ? m.TexturePath1 : m.RefModel) = SysStringToLPCSTR(token);
             break;
         case 6:
-            if (m.isObject) m.TexturePath2 = SysStringToLPCSTR(token);
-            else ok = ParseXliDecimal(token, m.NotUsed);
+            if (m.isObject)
+                m.TexturePath2 = SysStringToLPCSTR(token);
+            else
+                ok = ParseXliDecimal(token, m.NotUsed);
             break;
         case 7:
-            if (m.isObject) m.RGBValue1 = SysStringToLPCSTR(token);
-            else ok = ParseXliInteger(token, m.MaxSpeed);
+            if (m.isObject)
+                m.RGBValue1 = SysStringToLPCSTR(token);
+            else
+                ok = ParseXliInteger(token, m.MaxSpeed);
             break;
         case 8:
-            if (m.isObject) m.RGBValue2 = SysStringToLPCSTR(token);
-            else ok = ParseXliInteger(token, m.MaxWagons);
+            if (m.isObject)
+                m.RGBValue2 = SysStringToLPCSTR(token);
+            else
+                ok = ParseXliInteger(token, m.MaxWagons);
             break;
         case 9:
             ok = ParseXliInteger(token, m.Checksum);
@@ -122,8 +129,10 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
         if (state == 9) {
             state = 0;
             insideEntry = false;
-            if (static_cast<std::size_t>(entryIndex) < room) ++entryIndex;
-            else surplus = xlimodel();
+            if (static_cast<std::size_t>(entryIndex) < room)
+                ++entryIndex;
+            else
+                surplus = xlimodel();
         } else {
             ++state;
         }
@@ -135,8 +144,8 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
     return entryIndex;
 }
 
-void ReportXliReadFailure(const std::string& xliFile, ReadFailure failure) {
-    switch (failure) {
+void ReportXliReadFailure(const std::string& xliFile, const ReadResult& file) {
+    switch (file.failure) {
     case ReadFailure::None:
         break;
     case ReadFailure::FileNotFound:
@@ -153,13 +162,20 @@ void ReportXliReadFailure(const std::string& xliFile, ReadFailure failure) {
         // Nothing was read, so the message buffer is still empty.
         ShowMessage("", "Problem reading file!", MsgIcon::Exclamation);
         break;
+    case ReadFailure::NotRegularFile:
+    case ReadFailure::TooLarge:
+    case ReadFailure::OutOfMemory:
+        ShowMessage(xliFile + ": " + file.reason, "Problem reading file!", MsgIcon::Exclamation);
+        break;
     }
 }
 
-std::int32_t IniXLIModelsFromFile(const std::string& xliFile, xlimodels& xliFileStruct, const std::string& Directory) {
+std::int32_t IniXLIModelsFromFile(const std::string& xliFile, xlimodels& xliFileStruct,
+                                  const std::string& Directory) {
     SetCurrentDir(Directory); // a failure shows in the open below
-    const ReadResult file = ReadWholeFile(xliFile);
-    if (file.failure == ReadFailure::None) return IniXLIModelsFromMemory(file.bytes.data(), file.bytes.size(), xliFileStruct);
-    ReportXliReadFailure(xliFile, file.failure);
+    const ReadResult file = ReadWholeFile(xliFile, kMaxXliFileBytes);
+    if (file.failure == ReadFailure::None)
+        return IniXLIModelsFromMemory(file.bytes.data(), file.bytes.size(), xliFileStruct);
+    ReportXliReadFailure(xliFile, file);
     return 0;
 }

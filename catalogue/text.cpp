@@ -4,15 +4,12 @@
 #include "platform/sys/sys.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
 
 std::string DecodeUtf8(const std::uint8_t* p, const std::uint8_t* end) {
     std::string out;
@@ -20,14 +17,17 @@ std::string DecodeUtf8(const std::uint8_t* p, const std::uint8_t* end) {
     while (p < end) {
         // Runs of ASCII are copied as they stand.
         const std::uint8_t* run = p;
-        while (run < end && *run < 0x80) ++run;
+        while (run < end && *run < 0x80)
+            ++run;
         out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
         p = run;
         if (p == end) break;
         char32_t cp = 0;
         const std::size_t taken = DecodeUtf8Char(p, end, cp);
-        if (cp == kReplacement) AppendUtf8(out, kReplacement);
-        else out.append(reinterpret_cast<const char*>(p), taken);
+        if (cp == kReplacement)
+            AppendUtf8(out, kReplacement);
+        else
+            out.append(reinterpret_cast<const char*>(p), taken);
         p += taken;
     }
     return out;
@@ -66,8 +66,9 @@ std::string DecodeUtf32(const std::uint8_t* p, const std::uint8_t* end, bool big
     std::string out;
     out.reserve(static_cast<std::size_t>(end - p) / 4);
     while (end - p >= 4) {
-        const char32_t u = bigEndian ? (char32_t(p[0]) << 24 | char32_t(p[1]) << 16 | char32_t(p[2]) << 8 | p[3])
-                                     : (char32_t(p[3]) << 24 | char32_t(p[2]) << 16 | char32_t(p[1]) << 8 | p[0]);
+        const char32_t u = bigEndian
+                               ? (char32_t(p[0]) << 24 | char32_t(p[1]) << 16 | char32_t(p[2]) << 8 | p[3])
+                               : (char32_t(p[3]) << 24 | char32_t(p[2]) << 16 | char32_t(p[1]) << 8 | p[0]);
         p += 4;
         AppendUtf8(out, (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) ? kReplacement : u);
     }
@@ -77,14 +78,12 @@ std::string DecodeUtf32(const std::uint8_t* p, const std::uint8_t* end, bool big
 
 bool IsWhiteSpaceChar(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-locale_t CLocale() {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 } // namespace
@@ -118,7 +117,8 @@ bool IsXliBlankPiece(std::string_view piece) {
 std::string SysStringToLPCSTR(std::string_view ToConvert) {
     // Plain ASCII without a zero, the usual token, is its own 8-bit string.
     bool plain = true;
-    for (char c : ToConvert) plain &= c > 0;
+    for (char c : ToConvert)
+        plain &= c > 0;
     if (plain) return std::string(ToConvert);
     std::string out;
     out.reserve(ToConvert.size());
@@ -189,7 +189,7 @@ bool ParseXliDecimal(std::string_view token, float& value) {
         if (expDigits == 0) return false;
     }
     char* endPtr = nullptr;
-    const float v = strtof_l(normal.c_str(), &endPtr, CLocale());
+    const float v = StrtofC(normal.c_str(), &endPtr);
     if (endPtr != normal.c_str() + normal.size() || std::isinf(v)) return false;
     value = v;
     return true;
@@ -201,7 +201,8 @@ std::string FormatXliDecimal(float value) {
     if (value == 0.0f) return std::signbit(value) ? "-0" : "0";
     // Seven significant digits: d.dddddde±x, rounded once from the exact value of the float.
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::scientific, 6);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::scientific, 6);
     std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     std::string out;
     if (sci.front() == '-') {
@@ -214,14 +215,17 @@ std::string FormatXliDecimal(float value) {
     digits += sci.substr(2, ePos - 2);
     int exponent = 0;
     std::from_chars(sci.data() + ePos + (sci[ePos + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     if (exponent >= -4 && exponent <= 6) {
         if (exponent >= 0) {
             std::string whole = digits.substr(0, std::min<std::size_t>(digits.size(), exponent + 1));
-            while (static_cast<int>(whole.size()) < exponent + 1) whole += '0';
+            while (static_cast<int>(whole.size()) < exponent + 1)
+                whole += '0';
             out += whole;
-            if (digits.size() > static_cast<std::size_t>(exponent + 1)) out += "." + digits.substr(exponent + 1);
+            if (digits.size() > static_cast<std::size_t>(exponent + 1))
+                out += "." + digits.substr(exponent + 1);
         } else {
             out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
         }

@@ -1,5 +1,5 @@
-// vekvoxa-cli: the headless companion. Each command parses its arguments into one settings struct and calls one
-// work function; exit codes: 0 success, 1 failure (with "Error: reason" on stderr), 2 usage error.
+// vekvoxa-cli: the headless companion. Each command parses its arguments into one settings struct and calls
+// one work function; exit codes: 0 success, 1 failure (with "Error: reason" on stderr), 2 usage error.
 #pragma once
 
 #include <string>
@@ -29,12 +29,14 @@ int RunRenderCommand(const CliArgs& args);
 // Shared helpers (cli_util.cpp).
 bool IsHelpFlag(const std::string& arg);
 int UsageError(const std::string& command, const std::string& message); // prints and returns kExitUsage
-int Failure(const std::string& message);                                // "Error: message", returns kExitFailure
+int Failure(const std::string& message); // "Error: message", returns kExitFailure
 // JSON pieces: a string literal from UTF-8 text (quotes and escapes added), an 8-bit string with every byte b
 // written as U+00bb, a float as the shortest decimal that reads back to the same 32-bit float.
 std::string JsonString(std::string_view utf8);
 std::string JsonBytes(std::string_view bytes);
 std::string JsonFloat(float value);
+// The directory part of a path ("." when it has none; either separator) and the name part.
+void SplitPath(const std::string& path, std::string& dir, std::string& name);
 // An absolute form of a native path given on the command line (relative to the current directory); no length
 // limit. Programs change their current directory as they load, so relative paths are fixed at the start.
 std::string AbsolutePath(const std::string& path);

@@ -6,17 +6,30 @@
 #include <filesystem>
 #include <cstdio>
 
-bool IsHelpFlag(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+bool IsHelpFlag(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
 
 int UsageError(const std::string& command, const std::string& message) {
-    std::fprintf(stderr, "vekvoxa-cli %s: %s\n(see 'vekvoxa-cli %s --help')\n", command.c_str(), message.c_str(),
-                 command.c_str());
+    std::fprintf(stderr, "vekvoxa-cli %s: %s\n(see 'vekvoxa-cli %s --help')\n", command.c_str(),
+                 message.c_str(), command.c_str());
     return kExitUsage;
 }
 
 int Failure(const std::string& message) {
     std::fprintf(stderr, "Error: %s\n", message.c_str());
     return kExitFailure;
+}
+
+void SplitPath(const std::string& path, std::string& dir, std::string& name) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) {
+        dir = ".";
+        name = path;
+    } else {
+        dir = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -28,7 +41,9 @@ std::string AbsolutePath(const std::string& path) {
     return cwd + path;
 }
 
-bool ArgToAnsi(const std::string& arg, std::string& ansi) { return Utf8ToAnsi(arg, ansi); }
+bool ArgToAnsi(const std::string& arg, std::string& ansi) {
+    return Utf8ToAnsi(arg, ansi);
+}
 
 std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
@@ -48,7 +63,9 @@ std::string JsonString(std::string_view utf8) {
     return out + "\"";
 }
 
-std::string JsonBytes(std::string_view bytes) { return JsonString(Latin1ToUtf8(bytes)); }
+std::string JsonBytes(std::string_view bytes) {
+    return JsonString(Latin1ToUtf8(bytes));
+}
 
 std::string JsonFloat(float value) {
     char buf[32];

@@ -19,13 +19,13 @@ Textures go to samples/game/scenes/textures/ and app/resources/scenes/textures/.
 
 import math
 import os
-import struct
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 from make_dds import write_dds  # noqa: E402  (written beside this script)
+from xfile_encoder import BinaryWriter  # noqa: E402
 
 
 # The texture of plain-coloured materials: 4 x 4 opaque white texels.
@@ -196,44 +196,8 @@ def text_x(m, frame_name):
     return "\r\n".join(out).encode("latin-1")
 
 
-# Binary tokens of the format.
-TOK_NAME, TOK_STRING, TOK_INTEGER_LIST, TOK_FLOAT_LIST = 1, 2, 6, 7
-TOK_OBRACE, TOK_CBRACE, TOK_SEMICOLON = 10, 11, 20
-
-
-class _Bin:
-    def __init__(self):
-        self.parts = [b"xof 0303bin 0032"]
-
-    def tok(self, t):
-        self.parts.append(struct.pack("<H", t))
-
-    def name(self, s):
-        raw = s.encode("latin-1")
-        self.parts.append(struct.pack("<HI", TOK_NAME, len(raw)) + raw)
-
-    def string(self, s):
-        raw = s.encode("latin-1")
-        self.parts.append(struct.pack("<HI", TOK_STRING, len(raw)) + raw + struct.pack("<H", TOK_SEMICOLON))
-
-    def ints(self, values):
-        self.parts.append(struct.pack("<HI%dI" % len(values), TOK_INTEGER_LIST, len(values), *values))
-
-    def floats(self, values):
-        self.parts.append(struct.pack("<HI%df" % len(values), TOK_FLOAT_LIST, len(values), *values))
-
-    def open(self, template, name=None):
-        self.name(template)
-        if name:
-            self.name(name)
-        self.tok(TOK_OBRACE)
-
-    def close(self):
-        self.tok(TOK_CBRACE)
-
-
 def binary_x(m, frame_name):
-    w = _Bin()
+    w = BinaryWriter(b"xof 0303bin 0032")
     w.open("Frame", frame_name)
     w.open("FrameTransformMatrix")
     w.floats([1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1])
@@ -267,7 +231,7 @@ def binary_x(m, frame_name):
     w.close()
     w.close()
     w.close()
-    return b"".join(w.parts)
+    return w.data()
 
 
 # ------------------------------------------------------------------------------------------------------------------

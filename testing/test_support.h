@@ -1,16 +1,19 @@
-// Helpers of the catalogue tests: a scratch directory that is removed afterwards, and the current directory kept.
+// What the tests share: a scratch directory that is removed afterwards (the current directory kept), and a
+// DDS file builder (dds_builder.cpp).
 #pragma once
 
 #include "platform/sys/sys.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
-// A fresh directory under the system's temporary directory; restores the current directory and removes the tree
-// when it goes out of scope.
+// A fresh directory under the system's temporary directory; restores the current directory and removes the
+// tree when it goes out of scope.
 struct ScratchDir {
     std::string path; // absolute, ending with '/'
     std::filesystem::path savedCwd = std::filesystem::current_path();
@@ -35,3 +38,34 @@ struct ScratchDir {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
+
+// ---------------------------------------------------------------------------------------------------------------
+// dds_builder.cpp: DDS files as a writer would lay them out
+
+constexpr std::uint32_t DdsFourCC(const char (&s)[5]) {
+    return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
+           std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
+}
+
+// The pixel format block of the header: flags, FourCC, bits per pixel and the channel masks.
+struct DdsPixelFormat {
+    std::uint32_t flags = 0, fourCC = 0, bits = 0, r = 0, g = 0, b = 0, a = 0;
+};
+constexpr std::uint32_t kDdsAlphaPixels = 0x1, kDdsAlpha = 0x2, kDdsFourCC = 0x4, kDdsRgb = 0x40,
+                        kDdsLuminance = 0x20000;
+inline DdsPixelFormat DdsCompressed(const char (&name)[5]) {
+    return {kDdsFourCC, DdsFourCC(name)};
+}
+
+// The DX10 extension header.
+struct DdsDx10 {
+    std::uint32_t dxgi = 0, dimension = 3, misc = 0, arraySize = 1;
+};
+
+// A DDS file: magic, header, the DX10 header when given, then `data` as given.
+std::vector<std::uint8_t> MakeDds(std::uint32_t width, std::uint32_t height, const DdsPixelFormat& pf,
+                                  const std::vector<std::uint8_t>& data, std::uint32_t mips = 0,
+                                  std::uint32_t caps2 = 0, const DdsDx10* dx10 = nullptr);
+// An uncompressed A8R8G8B8 DDS file of `width` x `height` texels from RGBA bytes (rows top first), as a
+// string.
+std::string MakeDdsFromRgba(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba);

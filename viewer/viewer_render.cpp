@@ -4,14 +4,22 @@
 #include "install/gamedir.h"
 #include "platform/sys/sys.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
+namespace {
+// Set by SetFixedClock (the CLI's --time-ms, tests), read by GetClockMs.
+std::optional<std::uint32_t> gFixedClockMs;
+} // namespace
+
+std::uint32_t GetClockMs() {
+    return gFixedClockMs ? *gFixedClockMs : GetTickMs();
+}
+
+void SetFixedClock(std::optional<std::uint32_t> ms) {
+    gFixedClockMs = ms;
+}
 
 double GetScaleValue(std::string_view text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const std::string s(text); // up to the first zero, as the C string the conversion reads
-    return strtod_l(s.c_str(), nullptr, cLocale);
+    return StrtodC(s.c_str(), nullptr);
 }
 
 void InitialiseWorldMatrix() {
@@ -29,13 +37,16 @@ void WriteXFileName() {
     auto line = [&](int n, const std::string& text, std::uint32_t color) {
         DrawText(g_pDX9Device, g_pFont, text, GfxRect{10, height - n, width, height}, color);
     };
-    line(100, std::to_string(static_cast<int>(g_dwNumMaterials)) + " " + LoadStringA(40019), kOverlayTextColor);
+    line(100, std::to_string(static_cast<int>(g_dwNumMaterials)) + " " + LoadStringA(40019),
+         kOverlayTextColor);
     line(80, std::to_string(static_cast<int>(GetMeshFaceCount(g_pMesh))) + " " + LoadStringA(40012),
          kOverlayTextColor);
     line(60, std::to_string(static_cast<int>(GetMeshVertexCount(g_pMesh))) + " " + LoadStringA(40018),
          kOverlayTextColor);
-    if (isVekDir) line(40, VekDir, kOverlayTextColor);
-    else line(40, LoadStringA(40001), kWarningTextColor);
+    if (isVekDir)
+        line(40, VekDir, kOverlayTextColor);
+    else
+        line(40, LoadStringA(40001), kWarningTextColor);
     line(20, szFileName, kOverlayTextColor);
 }
 
@@ -58,8 +69,8 @@ void RenderDX9() {
     SetProjectionTransform(d, MatrixPerspectiveFovRH(0.7853982f, 1.0f, 1.0f, 5000.0f));
     // With the eye on the target there is no direction to look in: the model is left out of this frame.
     if (ZoomFactor != 0.0f) {
-        const std::size_t count = std::min<std::size_t>({g_dwNumMaterials, g_pMeshMaterials.size(),
-                                                          g_pMeshTextures.size()});
+        const std::size_t count =
+            std::min<std::size_t>({g_dwNumMaterials, g_pMeshMaterials.size(), g_pMeshTextures.size()});
         for (std::size_t i = 0; i < count; ++i) {
             SetMaterial(d, g_pMeshMaterials[i]);
             SetTexture(d, g_pMeshTextures[i]);

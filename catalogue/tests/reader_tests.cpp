@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,16 +21,18 @@ ReadOutcome ReadText(const std::string& text, std::size_t room = 8, const std::s
     o.record.NumModels = static_cast<std::int32_t>(room);
     o.record.Models.resize(room);
     MessageRecorder rec;
-    o.result = IniXLIModelsFromMemory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), o.record);
+    o.result =
+        IniXLIModelsFromMemory(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), o.record);
     o.messages = rec.messages;
     return o;
 }
 
 // The worked example of the file format: abc.xli with a locomotive and a hut.
-const std::string kExample = "888260\r\n2\r\n"
-                             "ENGINE_TYPE\t4711\tloco.x\t1.5\tDemo_Loco\r\n\tDemo_Ref\r\n\t0\r\n\t120\r\n\t8\r\n\t810640\r\n"
-                             "HOUSE_TYPE\t4712\thut.x\t0.25\tDemo_Hut\r\n\thut1.bmp\r\n\thut2.bmp\r\n\t200\r\n\t100\r\n"
-                             "\t709327\r\n";
+const std::string kExample =
+    "888260\r\n2\r\n"
+    "ENGINE_TYPE\t4711\tloco.x\t1.5\tDemo_Loco\r\n\tDemo_Ref\r\n\t0\r\n\t120\r\n\t8\r\n\t810640\r\n"
+    "HOUSE_TYPE\t4712\thut.x\t0.25\tDemo_Hut\r\n\thut1.bmp\r\n\thut2.bmp\r\n\t200\r\n\t100\r\n"
+    "\t709327\r\n";
 
 void ExpectExampleEntries(const xlimodels& r) {
     const xlimodel& loco = r.Models[0];
@@ -86,17 +89,20 @@ TEST(Reader, EdgeCasesOfEntries) {
         {"no header", "ENGINE_TYPE 1 a.x 1 Name r 0 1 1 5", 0, ""},
         {"three header numbers", "1 2 3 HOUSE_TYPE 1 a.x 1 Name t1 t2 r1 r2 5", 1, nullptr},
         {"lower-case type word opens nothing", "1 1 engine_type 1 a.x 1 Name r 0 1 1 5", 0, nullptr},
-        {"remarks between entries", "1 2 HOUSE_TYPE 1 a.x 1 Nm t t r r 5 ; remark 17 HOUSE_TYPE 2 b.x 1 Nm t t r r 6", 2,
-         nullptr},
+        {"remarks between entries",
+         "1 2 HOUSE_TYPE 1 a.x 1 Nm t t r r 5 ; remark 17 HOUSE_TYPE 2 b.x 1 Nm t t r r 6", 2, nullptr},
         {"cut short", "1 2 HOUSE_TYPE 1 a.x 1 Nm t t r r 5 HOUSE_TYPE 2 b.x", 1, nullptr},
         {"ID 0 then malformed scale in the third entry",
-         "1 3 HOUSE_TYPE 0 a.x 1 Nm t t r r 5 HOUSE_TYPE 2 b.x 1 Nm t t r r 6 HOUSE_TYPE 3 c.x 1;5 Nm t t r r 7", 2,
-         "No ID in: test.xli"},
-        {"object turned vehicle at its seventh token",
-         "1 1 HOUSE_TYPE 1 a.x 1 Nm t ENGINE_TYPE r r 5", 0, ""},
-        {"malformed checksum after a short XFile", "1 1 HOUSE_TYPE 1 a 1 Nm t t r r x5", 0, "No XFile in: test.xli"},
-        {"short VekType is the latest warning", "1 1 A_TYPE HOUSE_TYPE 1 a.x 0 Nm t t r r 5 PLANT_TYPE 1 a.x 1 Nm t t r r z",
-         1, "No Scale in: test.xli"},
+         "1 3 HOUSE_TYPE 0 a.x 1 Nm t t r r 5 HOUSE_TYPE 2 b.x 1 Nm t t r r 6 HOUSE_TYPE 3 c.x 1;5 Nm t t r "
+         "r 7",
+         2, "No ID in: test.xli"},
+        {"object turned vehicle at its seventh token", "1 1 HOUSE_TYPE 1 a.x 1 Nm t ENGINE_TYPE r r 5", 0,
+         ""},
+        {"malformed checksum after a short XFile", "1 1 HOUSE_TYPE 1 a 1 Nm t t r r x5", 0,
+         "No XFile in: test.xli"},
+        {"short VekType is the latest warning",
+         "1 1 A_TYPE HOUSE_TYPE 1 a.x 0 Nm t t r r 5 PLANT_TYPE 1 a.x 1 Nm t t r r z", 1,
+         "No Scale in: test.xli"},
         {"malformed ID", "1 1 ENGINE_TYPE 12a a.x 1 Nm r 0 1 1 5", 0, ""},
         {"NotUsed out of range", "1 1 ENGINE_TYPE 1 a.x 1 Nm r 1e39 1 1 5", 0, ""},
     };
@@ -126,9 +132,10 @@ TEST(Reader, HeaderStaysUnsetWhenNothingIsRead) {
 }
 
 TEST(Reader, FieldConversions) {
-    // A one-character display name and a Euro-sign display name both give way to the X-file name; the warning is
-    // kept but not shown, since the file reads to its end.
-    const ReadOutcome o = ReadText("1 2 HOUSE_TYPE 1 a.x 0,5 N t t r r 5 HOUSE_TYPE 2 b.x 0.5 \xE2\x82\xAC t t r r 6");
+    // A one-character display name and a Euro-sign display name both give way to the X-file name; the warning
+    // is kept but not shown, since the file reads to its end.
+    const ReadOutcome o =
+        ReadText("1 2 HOUSE_TYPE 1 a.x 0,5 N t t r r 5 HOUSE_TYPE 2 b.x 0.5 \xE2\x82\xAC t t r r 6");
     EXPECT_EQ(o.result, 2);
     EXPECT_TRUE(o.messages.empty());
     EXPECT_EQ(o.record.Models[0].DispName, "a.x");
@@ -176,7 +183,8 @@ TEST(Reader, EntriesBeyondTheRoomAreReadButNotStored) {
     EXPECT_EQ(o.record.Models[0].ID, 1);
     EXPECT_TRUE(o.messages.empty());
     // A malformed number in the surplus still fails the file.
-    const ReadOutcome bad = ReadText("1 2 HOUSE_TYPE 1 a.x 1 Nm t t r r 5 HOUSE_TYPE 0 b.x 1 Nm t t r r x", 1);
+    const ReadOutcome bad =
+        ReadText("1 2 HOUSE_TYPE 1 a.x 1 Nm t t r r 5 HOUSE_TYPE 0 b.x 1 Nm t t r r x", 1);
     EXPECT_EQ(bad.result, 1);
     ASSERT_EQ(bad.messages.size(), 1u);
     EXPECT_EQ(bad.messages[0].text, "No ID in: test.xli");
@@ -235,7 +243,11 @@ TEST(Counting, LinesWithTypeWordsInAnyCase) {
         {"dotless i and long s", "\xC4\xB1ndustry_type\n\xC5\xBFign_type\n", 0, 2},
         {"CR, LF and CR LF end lines", "ENGINE_TYPE\rENGINE_TYPE\nENGINE_TYPE\r\nENGINE_TYPE", 4, 0},
         {"a word split by a line end", "ENGINE_\nTYPE", 0, 0},
-        {"UTF-16", std::string("\xFF\xFE" "E\0N\0G\0I\0N\0E\0_\0T\0Y\0P\0E\0", 24), 1, 0},
+        {"UTF-16",
+         std::string("\xFF\xFE"
+                     "E\0N\0G\0I\0N\0E\0_\0T\0Y\0P\0E\0",
+                     24),
+         1, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -249,7 +261,8 @@ TEST(Counting, LinesWithTypeWordsInAnyCase) {
 TEST(Loading, BuildsOneRecordPerXliFileInNameOrder) {
     ScratchDir dir;
     dir.write("zeta.xli", "1 1\nHOUSE_TYPE 7 z.x 1 Zeta t t r r 5\n");
-    dir.write("Alpha.xli", "1 2\nENGINE_TYPE 7 a.x 1 Alpha r 0 1 1 5\nhouse_type lower case is counted only\n");
+    dir.write("Alpha.xli",
+              "1 2\nENGINE_TYPE 7 a.x 1 Alpha r 0 1 1 5\nhouse_type lower case is counted only\n");
     dir.write("beta.xli", "1 2\nHOUSE_TYPE 8 b.x 1 Beta t t r r 5\nHOUSE_TYPE 9 c.x\n");
     dir.write("Models.XLI", "1 1\nHOUSE_TYPE 10 m.x 1 Upper t t r r 5\n");
     dir.write("extra.xli.bak", "1 1\nHOUSE_TYPE 11 e.x 1 Bak t t r r 5\n");
@@ -276,7 +289,8 @@ TEST(Loading, BuildsOneRecordPerXliFileInNameOrder) {
     EXPECT_EQ(numObjects, 6);
     EXPECT_EQ(GetCurrentDir() + "/", dir.path);
 
-    // The same ID in two files resolves to the file first in order; unset entries hold ID 0 and are found too.
+    // The same ID in two files resolves to the file first in order; unset entries hold ID 0 and are found
+    // too.
     ASSERT_NE(GetModelByID(c, 7), nullptr);
     EXPECT_EQ(GetModelByID(c, 7)->xliFile, "Alpha.xli");
     EXPECT_EQ(GetModelByID(c, 12)->DispName, "Old");
@@ -294,6 +308,27 @@ TEST(Loading, DirectoryWithoutXliFilesKeepsNumObjects) {
     EXPECT_TRUE(c.empty());
     EXPECT_EQ(GetNumXLI(c), 0);
     EXPECT_EQ(numObjects, 17);
+}
+
+TEST(Loading, AHugeFileOrAFifoIsRefusedWithTheReasonBeforeReading) {
+    ScratchDir dir;
+    dir.write("a.xli", "1 1\nHOUSE_TYPE 1 a.x 1 Ay t t r r 5\n");
+    // 2 GiB, sparse: refused by its size, so nothing of it is read.
+    dir.write("huge.xli", "");
+    ASSERT_EQ(::truncate((dir.path + "huge.xli").c_str(), off_t{2} << 30), 0);
+    ASSERT_EQ(::mkfifo((dir.path + "pipe.xli").c_str(), 0600), 0);
+    std::int32_t numObjects = 0;
+    MessageRecorder recorder;
+    const Catalogue c = IniXLIModelsFromNames({"a.xli", "huge.xli", "pipe.xli"}, dir.path, numObjects);
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].NumModels, 1);
+    EXPECT_EQ(c[1].NumModels, 0);
+    EXPECT_EQ(numObjects, 1);
+    ASSERT_EQ(recorder.messages.size(), 6u);
+    EXPECT_EQ(recorder.messages[2].text, "huge.xli: the file is larger than 64 MiB");
+    EXPECT_EQ(recorder.messages[2].caption, "Problem reading file!");
+    EXPECT_EQ(recorder.messages[5].text, "pipe.xli: not a regular file");
+    EXPECT_EQ(recorder.messages[5].caption, "Problem reading file!");
 }
 
 TEST(Loading, AFileThatVanishesIsReportedThreeTimesAndLoadingGoesOn) {

@@ -1,30 +1,11 @@
 // vekvoxa-cli as a user runs it: exit codes, messages, and the JSON of the list command.
-#include "testing/test_support.h"
+#include "cli_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
-
-namespace {
-
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-RunResult RunCli(const std::string& args) {
-    ScratchDir scratch;
-    const std::string cmd = std::string(VV_CLI) + " " + args + " >" + scratch.path + "out 2>" + scratch.path + "err";
-    const int status = std::system(cmd.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = scratch.read("out");
-    r.err = scratch.read("err");
-    return r;
-}
-
-} // namespace
+#include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Cli, ExitCodesAndErrors) {
     struct Row {
@@ -49,8 +30,10 @@ TEST(Cli, ExitCodesAndErrors) {
         SCOPED_TRACE(r.args);
         const RunResult res = RunCli(r.args);
         EXPECT_EQ(res.exitCode, r.exitCode);
-        if (r.errStart) EXPECT_EQ(res.err.rfind(r.errStart, 0), 0u) << res.err;
-        else EXPECT_EQ(res.err, "");
+        if (r.errStart)
+            EXPECT_EQ(res.err.rfind(r.errStart, 0), 0u) << res.err;
+        else
+            EXPECT_EQ(res.err, "");
     }
 }
 
@@ -71,25 +54,35 @@ TEST(Cli, ListJsonFollowsTheContract) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     const std::string expected =
-        "{\n  \"directory\": \"" + dir.path + "\",\n  \"NumObjects\": 4,\n  \"catalogue\": [\n"
-        "    {\"xliFile\": \"a.xli\", \"NumXLI\": 3, \"Header\": [888260, 1], \"NumModels\": 1, \"stored\": 1, "
+        "{\n  \"directory\": \"" + dir.path +
+        "\",\n  \"NumObjects\": 4,\n  \"catalogue\": [\n"
+        "    {\"xliFile\": \"a.xli\", \"NumXLI\": 3, \"Header\": [888260, 1], \"NumModels\": 1, \"stored\": "
+        "1, "
         "\"Models\": [\n"
-        "      {\"xliFile\": \"a.xli\", \"VekType\": \"ENGINE_TYPE\", \"isObject\": false, \"ID\": 1, \"XFile\": "
+        "      {\"xliFile\": \"a.xli\", \"VekType\": \"ENGINE_TYPE\", \"isObject\": false, \"ID\": 1, "
+        "\"XFile\": "
         "\"a.x\", \"Scale\": 1e-05, \"DispName\": \"K\xC3\xB6ln\", \"RefModel\": \"r\", \"NotUsed\": 0.5, "
         "\"MaxSpeed\": 2, \"MaxWagons\": 3, \"Checksum\": 4}\n"
         "    ]},\n"
-        "    {\"xliFile\": \"b.xli\", \"NumXLI\": 3, \"Header\": [null, null], \"NumModels\": 1, \"stored\": 0, "
+        "    {\"xliFile\": \"b.xli\", \"NumXLI\": 3, \"Header\": [null, null], \"NumModels\": 1, \"stored\": "
+        "0, "
         "\"Models\": [\n"
-        "      {\"xliFile\": \"\", \"VekType\": \"\", \"isObject\": false, \"ID\": 0, \"XFile\": \"\", \"Scale\": 0, "
-        "\"DispName\": \"\", \"RefModel\": \"\", \"NotUsed\": 0, \"MaxSpeed\": 0, \"MaxWagons\": 0, \"Checksum\": 0}\n"
+        "      {\"xliFile\": \"\", \"VekType\": \"\", \"isObject\": false, \"ID\": 0, \"XFile\": \"\", "
+        "\"Scale\": 0, "
+        "\"DispName\": \"\", \"RefModel\": \"\", \"NotUsed\": 0, \"MaxSpeed\": 0, \"MaxWagons\": 0, "
+        "\"Checksum\": 0}\n"
         "    ]},\n"
         "    {\"xliFile\": \"c.xli\", \"NumXLI\": 3, \"Header\": [5, 2], \"NumModels\": 2, \"stored\": 1, "
         "\"Models\": [\n"
-        "      {\"xliFile\": \"c.xli\", \"VekType\": \"HOUSE_TYPE\", \"isObject\": true, \"ID\": 3, \"XFile\": "
-        "\"c.x\", \"Scale\": 1, \"DispName\": \"c.x\", \"TexturePath1\": \"\\\"q\\\"\", \"TexturePath2\": \"t2\", "
+        "      {\"xliFile\": \"c.xli\", \"VekType\": \"HOUSE_TYPE\", \"isObject\": true, \"ID\": 3, "
+        "\"XFile\": "
+        "\"c.x\", \"Scale\": 1, \"DispName\": \"c.x\", \"TexturePath1\": \"\\\"q\\\"\", \"TexturePath2\": "
+        "\"t2\", "
         "\"RGBValue1\": \"r1\", \"RGBValue2\": \"r2\", \"Checksum\": 9},\n"
-        "      {\"xliFile\": \"c.xli\", \"VekType\": \"PLANT_TYPE\", \"isObject\": true, \"ID\": 4, \"XFile\": "
-        "\"d.x\", \"Scale\": 0, \"DispName\": \"\", \"TexturePath1\": \"\", \"TexturePath2\": \"\", \"RGBValue1\": "
+        "      {\"xliFile\": \"c.xli\", \"VekType\": \"PLANT_TYPE\", \"isObject\": true, \"ID\": 4, "
+        "\"XFile\": "
+        "\"d.x\", \"Scale\": 0, \"DispName\": \"\", \"TexturePath1\": \"\", \"TexturePath2\": \"\", "
+        "\"RGBValue1\": "
         "\"\", \"RGBValue2\": \"\", \"Checksum\": 0}\n"
         "    ]}\n"
         "  ],\n  \"messages\": [\n"
@@ -108,6 +101,27 @@ TEST(Cli, ListOfAnEmptyDirectory) {
     ScratchDir dir;
     const RunResult r = RunCli("list " + dir.path + " --json");
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "{\n  \"directory\": \"" + dir.path + "\",\n  \"NumObjects\": 0,\n  \"catalogue\": [],\n"
-                     "  \"messages\": []\n}\n");
+    EXPECT_EQ(r.out, "{\n  \"directory\": \"" + dir.path +
+                         "\",\n  \"NumObjects\": 0,\n  \"catalogue\": [],\n"
+                         "  \"messages\": []\n}\n");
+}
+
+TEST(Cli, ListOfADirectoryThatCannotBeSearchedFails) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir((dir.path + "game").c_str(), 0755), 0);
+    dir.write("game/a.xli", "1 1\nHOUSE_TYPE 1 a.x 1 Ay t t r r 5\n");
+    // Readable but not searchable: the names can be listed, the files cannot be reached.
+    ASSERT_EQ(::chmod((dir.path + "game").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    std::string prefix;
+    if (::geteuid() == 0) { // root searches every directory: run as nobody
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root without setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const RunResult r = RunCli("list '" + dir.path + "game'", prefix);
+    ::chmod((dir.path + "game").c_str(), 0755);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Error: cannot read the directory '" + dir.path + "game'\n");
+    EXPECT_EQ(r.out, "");
 }

@@ -1,9 +1,12 @@
 // Our DDS decoder: the top mip level of the first face (or slice) of a DDS texture, decoded to 8-bit RGBA.
 //
 // Layout of a file: the magic "DDS ", a 124-byte header with a 32-byte pixel format inside it, optionally the
-// 20-byte DX10 header (FourCC "DX10"), then the pixel data. Level 0 of the first face always comes first, so mip
-// chains, cube maps and volume textures need no further offsets: only the size of level 0 has to be present.
+// 20-byte DX10 header (FourCC "DX10"), then the pixel data. Level 0 of the first face always comes first, so
+// mip chains, cube maps and volume textures need no further offsets: only the size of level 0 has to be
+// present.
 #include "image.h"
+
+#include "platform/sys/bytes.h"
 
 #include <array>
 #include <bit>
@@ -24,19 +27,16 @@ constexpr std::uint32_t kPfFourCC = 0x4;
 constexpr std::uint32_t kPfRgb = 0x40;
 constexpr std::uint32_t kPfLuminance = 0x20000;
 
-std::uint32_t Read32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
 constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
-           std::uint32_t(std::uint8_t(d)) << 24;
+    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
+           std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
 }
 
 enum class Codec { Dxt1, Dxt3, Dxt5, Masks };
 
 // An uncompressed layout: bytes per pixel and the bit mask of each channel in the little-endian pixel word.
-// A zero mask gives 0 for a colour channel and 255 for alpha; luminance formats carry the same mask in R, G, B.
+// A zero mask gives 0 for a colour channel and 255 for alpha; luminance formats carry the same mask in R, G,
+// B.
 struct MaskLayout {
     std::uint32_t bytes = 0;
     std::uint32_t r = 0, g = 0, b = 0, a = 0;
@@ -126,17 +126,50 @@ bool MatchD3DFormatNumber(std::uint32_t number, Format& out) {
 
 bool MatchDxgiFormat(std::uint32_t dxgi, Format& out) {
     switch (dxgi) {
-    case 70: case 71: case 72: out = Format{Codec::Dxt1, {}}; return true;      // BC1 typeless, unorm, sRGB
-    case 73: case 74: case 75: out = Format{Codec::Dxt3, {}}; return true;      // BC2
-    case 76: case 77: case 78: out = Format{Codec::Dxt5, {}}; return true;      // BC3
-    case 27: case 28: case 29: out = Format{Codec::Masks, kA8B8G8R8}; return true; // R8G8B8A8
-    case 87: case 90: case 91: out = Format{Codec::Masks, kA8R8G8B8}; return true; // B8G8R8A8
-    case 88: case 92: case 93: out = Format{Codec::Masks, kX8R8G8B8}; return true; // B8G8R8X8
-    case 85: out = Format{Codec::Masks, kR5G6B5}; return true;                   // B5G6R5
-    case 86: out = Format{Codec::Masks, kA1R5G5B5}; return true;                 // B5G5R5A1
-    case 115: out = Format{Codec::Masks, kA4R4G4B4}; return true;                // B4G4R4A4
-    case 65: out = Format{Codec::Masks, kA8}; return true;                       // A8
-    default: return false;
+    case 70:
+    case 71:
+    case 72:
+        out = Format{Codec::Dxt1, {}};
+        return true; // BC1 typeless, unorm, sRGB
+    case 73:
+    case 74:
+    case 75:
+        out = Format{Codec::Dxt3, {}};
+        return true; // BC2
+    case 76:
+    case 77:
+    case 78:
+        out = Format{Codec::Dxt5, {}};
+        return true; // BC3
+    case 27:
+    case 28:
+    case 29:
+        out = Format{Codec::Masks, kA8B8G8R8};
+        return true; // R8G8B8A8
+    case 87:
+    case 90:
+    case 91:
+        out = Format{Codec::Masks, kA8R8G8B8};
+        return true; // B8G8R8A8
+    case 88:
+    case 92:
+    case 93:
+        out = Format{Codec::Masks, kX8R8G8B8};
+        return true; // B8G8R8X8
+    case 85:
+        out = Format{Codec::Masks, kR5G6B5};
+        return true; // B5G6R5
+    case 86:
+        out = Format{Codec::Masks, kA1R5G5B5};
+        return true; // B5G5R5A1
+    case 115:
+        out = Format{Codec::Masks, kA4R4G4B4};
+        return true; // B4G4R4A4
+    case 65:
+        out = Format{Codec::Masks, kA8};
+        return true; // A8
+    default:
+        return false;
     }
 }
 
@@ -180,7 +213,8 @@ struct ChannelLut {
         shift = std::countr_zero(mask);
         const int width = std::popcount(mask); // every known layout has contiguous masks of at most 8 bits
         valueMask = mask >> shift;
-        for (std::uint32_t v = 0; v <= valueMask; ++v) table[v] = WidenChannel(v, width);
+        for (std::uint32_t v = 0; v <= valueMask; ++v)
+            table[v] = WidenChannel(v, width);
     }
     std::uint8_t operator()(std::uint32_t pixel) const {
         return valueMask ? table[(pixel >> shift) & valueMask] : absent;
@@ -193,7 +227,8 @@ void DecodeMasks(const std::uint8_t* src, const MaskLayout& layout, Image& image
     std::uint8_t* out = image.rgba.data();
     for (std::size_t i = 0; i < texels; ++i, src += layout.bytes, out += 4) {
         std::uint32_t pixel = 0;
-        for (std::uint32_t k = 0; k < layout.bytes; ++k) pixel |= std::uint32_t{src[k]} << (8 * k);
+        for (std::uint32_t k = 0; k < layout.bytes; ++k)
+            pixel |= std::uint32_t{src[k]} << (8 * k);
         out[0] = r(pixel);
         out[1] = g(pixel);
         out[2] = b(pixel);
@@ -218,8 +253,8 @@ std::uint8_t Blend(std::uint32_t x, std::uint32_t w0, std::uint32_t y, std::uint
     return static_cast<std::uint8_t>((w0 * x + w1 * y + sum / 2) / sum);
 }
 
-// The colour half of a block (8 bytes). With `oneBitAlpha` (DXT1), c0 <= c1 selects three colours and transparent
-// black; DXT3 and DXT5 always use four colours.
+// The colour half of a block (8 bytes). With `oneBitAlpha` (DXT1), c0 <= c1 selects three colours and
+// transparent black; DXT3 and DXT5 always use four colours.
 void DecodeColourBlock(const std::uint8_t* p, bool oneBitAlpha, Block& block) {
     const std::uint32_t c0 = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8;
     const std::uint32_t c1 = std::uint32_t{p[2]} | std::uint32_t{p[3]} << 8;
@@ -231,12 +266,14 @@ void DecodeColourBlock(const std::uint8_t* p, bool oneBitAlpha, Block& block) {
         }
         palette[2][3] = palette[3][3] = 255;
     } else {
-        for (int k = 0; k < 3; ++k) palette[2][k] = Blend(palette[0][k], 1, palette[1][k], 1);
+        for (int k = 0; k < 3; ++k)
+            palette[2][k] = Blend(palette[0][k], 1, palette[1][k], 1);
         palette[2][3] = 255;
         palette[3] = {0, 0, 0, 0};
     }
-    const std::uint32_t indices = Read32(p + 4);
-    for (int i = 0; i < 16; ++i) block[i] = palette[(indices >> (2 * i)) & 3];
+    const std::uint32_t indices = ReadLe32(p + 4);
+    for (int i = 0; i < 16; ++i)
+        block[i] = palette[(indices >> (2 * i)) & 3];
 }
 
 // DXT3: sixteen 4-bit alpha values, low nibble first.
@@ -247,21 +284,25 @@ void DecodeExplicitAlpha(const std::uint8_t* p, Block& block) {
     }
 }
 
-// DXT5: two alpha endpoints and sixteen 3-bit indices. a0 > a1 interpolates six values between them; otherwise
-// four values, then 0 and 255.
+// DXT5: two alpha endpoints and sixteen 3-bit indices. a0 > a1 interpolates six values between them;
+// otherwise four values, then 0 and 255.
 void DecodeInterpolatedAlpha(const std::uint8_t* p, Block& block) {
     const std::uint32_t a0 = p[0], a1 = p[1];
     std::array<std::uint8_t, 8> values{static_cast<std::uint8_t>(a0), static_cast<std::uint8_t>(a1)};
     if (a0 > a1) {
-        for (std::uint32_t i = 1; i <= 6; ++i) values[i + 1] = Blend(a0, 7 - i, a1, i);
+        for (std::uint32_t i = 1; i <= 6; ++i)
+            values[i + 1] = Blend(a0, 7 - i, a1, i);
     } else {
-        for (std::uint32_t i = 1; i <= 4; ++i) values[i + 1] = Blend(a0, 5 - i, a1, i);
+        for (std::uint32_t i = 1; i <= 4; ++i)
+            values[i + 1] = Blend(a0, 5 - i, a1, i);
         values[6] = 0;
         values[7] = 255;
     }
     std::uint64_t bits = 0;
-    for (int k = 0; k < 6; ++k) bits |= std::uint64_t{p[2 + k]} << (8 * k);
-    for (int i = 0; i < 16; ++i) block[i][3] = values[(bits >> (3 * i)) & 7];
+    for (int k = 0; k < 6; ++k)
+        bits |= std::uint64_t{p[2 + k]} << (8 * k);
+    for (int i = 0; i < 16; ++i)
+        block[i][3] = values[(bits >> (3 * i)) & 7];
 }
 
 void DecodeBlocks(const std::uint8_t* src, Codec codec, Image& image) {
@@ -291,35 +332,44 @@ void DecodeBlocks(const std::uint8_t* src, Codec codec, Image& image) {
                 for (std::uint32_t x = 0; x < 4 && bx * 4 + x < image.width; ++x) {
                     const std::size_t at = (std::size_t{by * 4 + y} * image.width + (bx * 4 + x)) * 4;
                     const auto& texel = block[y * 4 + x];
-                    for (int k = 0; k < 4; ++k) image.rgba[at + k] = texel[k];
+                    for (int k = 0; k < 4; ++k)
+                        image.rgba[at + k] = texel[k];
                 }
             }
         }
     }
 }
 
-// Reads the pixel format (and the DX10 header after it) into `format`; `dataOffset` becomes where level 0 starts.
+// Reads the pixel format (and the DX10 header after it) into `format`; `dataOffset` becomes where level 0
+// starts.
 bool ReadFormat(const std::uint8_t* data, std::size_t size, Format& format, std::size_t& dataOffset,
                 std::string& error) {
     const std::uint8_t* pf = data + 76;
-    const std::uint32_t flags = Read32(pf + 4);
-    const std::uint32_t fourCC = Read32(pf + 8);
+    const std::uint32_t flags = ReadLe32(pf + 4);
+    const std::uint32_t fourCC = ReadLe32(pf + 8);
     dataOffset = kDataOffset;
     if (flags & kPfFourCC) {
         switch (fourCC) {
-        case FourCC('D', 'X', 'T', '1'): format = Format{Codec::Dxt1, {}}; return true;
+        case FourCC('D', 'X', 'T', '1'):
+            format = Format{Codec::Dxt1, {}};
+            return true;
         // DXT2 and DXT4 hold premultiplied colour; the blocks decode like DXT3 and DXT5.
         case FourCC('D', 'X', 'T', '2'):
-        case FourCC('D', 'X', 'T', '3'): format = Format{Codec::Dxt3, {}}; return true;
+        case FourCC('D', 'X', 'T', '3'):
+            format = Format{Codec::Dxt3, {}};
+            return true;
         case FourCC('D', 'X', 'T', '4'):
-        case FourCC('D', 'X', 'T', '5'): format = Format{Codec::Dxt5, {}}; return true;
+        case FourCC('D', 'X', 'T', '5'):
+            format = Format{Codec::Dxt5, {}};
+            return true;
         case FourCC('D', 'X', '1', '0'): {
             if (size - kDataOffset < kDx10HeaderBytes) {
                 error = "DDS: the DX10 header is truncated.";
                 return false;
             }
             const std::uint8_t* dx10 = data + kDataOffset;
-            const std::uint32_t dxgi = Read32(dx10), dimension = Read32(dx10 + 4), arraySize = Read32(dx10 + 12);
+            const std::uint32_t dxgi = ReadLe32(dx10), dimension = ReadLe32(dx10 + 4),
+                                arraySize = ReadLe32(dx10 + 12);
             if (!MatchDxgiFormat(dxgi, format)) {
                 error = "DDS: unsupported DXGI format " + std::to_string(dxgi) + ".";
                 return false;
@@ -341,15 +391,16 @@ bool ReadFormat(const std::uint8_t* data, std::size_t size, Format& format, std:
             return false;
         }
     }
-    const std::uint32_t bits = Read32(pf + 12);
-    if (MatchMasks(flags, bits, Read32(pf + 16), Read32(pf + 20), Read32(pf + 24), Read32(pf + 28), format.layout)) {
+    const std::uint32_t bits = ReadLe32(pf + 12);
+    if (MatchMasks(flags, bits, ReadLe32(pf + 16), ReadLe32(pf + 20), ReadLe32(pf + 24), ReadLe32(pf + 28),
+                   format.layout)) {
         format.codec = Codec::Masks;
         return true;
     }
     char text[160];
     std::snprintf(text, sizeof text,
-                  "DDS: unsupported pixel format (flags 0x%X, %u bits, masks 0x%X 0x%X 0x%X 0x%X).", flags, bits,
-                  Read32(pf + 16), Read32(pf + 20), Read32(pf + 24), Read32(pf + 28));
+                  "DDS: unsupported pixel format (flags 0x%X, %u bits, masks 0x%X 0x%X 0x%X 0x%X).", flags,
+                  bits, ReadLe32(pf + 16), ReadLe32(pf + 20), ReadLe32(pf + 24), ReadLe32(pf + 28));
     error = text;
     return false;
 }
@@ -376,7 +427,7 @@ bool CheckImageSize(std::string_view kind, std::uint64_t width, std::uint64_t he
 }
 
 bool DecodeDDS(const std::uint8_t* data, std::size_t size, Image& image, std::string& error) {
-    if (size < kMagicBytes || Read32(data) != FourCC('D', 'D', 'S', ' ')) {
+    if (size < kMagicBytes || ReadLe32(data) != FourCC('D', 'D', 'S', ' ')) {
         error = "DDS: the file does not start with \"DDS \".";
         return false;
     }
@@ -384,15 +435,15 @@ bool DecodeDDS(const std::uint8_t* data, std::size_t size, Image& image, std::st
         error = "DDS: the header is truncated (" + std::to_string(size) + " of 128 bytes).";
         return false;
     }
-    if (const std::uint32_t headerSize = Read32(data + 4); headerSize != kHeaderSize) {
+    if (const std::uint32_t headerSize = ReadLe32(data + 4); headerSize != kHeaderSize) {
         error = "DDS: the header size is " + std::to_string(headerSize) + ", not 124.";
         return false;
     }
-    if (const std::uint32_t pfSize = Read32(data + 76); pfSize != kPixelFormatSize) {
+    if (const std::uint32_t pfSize = ReadLe32(data + 76); pfSize != kPixelFormatSize) {
         error = "DDS: the pixel format size is " + std::to_string(pfSize) + ", not 32.";
         return false;
     }
-    const std::uint32_t height = Read32(data + 12), width = Read32(data + 16);
+    const std::uint32_t height = ReadLe32(data + 12), width = ReadLe32(data + 16);
     if (!CheckImageSize("DDS", width, height, error)) return false;
 
     Format format;
@@ -408,8 +459,8 @@ bool DecodeDDS(const std::uint8_t* data, std::size_t size, Image& image, std::st
     }
     const std::uint64_t present = size - dataOffset;
     if (present < needed) {
-        error = "DDS: the pixel data is truncated (" + std::to_string(present) + " of " + std::to_string(needed) +
-                " bytes).";
+        error = "DDS: the pixel data is truncated (" + std::to_string(present) + " of " +
+                std::to_string(needed) + " bytes).";
         return false;
     }
 

@@ -5,6 +5,7 @@
 // symbols private to this file, and let the fuzzer's sanitizers see inside it.
 #include "image.h"
 
+#include "platform/sys/bytes.h"
 #include "platform/sys/sys.h"
 
 #include <algorithm>
@@ -56,19 +57,12 @@ const char* GuessLibraryFormat(const std::uint8_t* data, std::size_t size) {
     return "TGA";
 }
 
-std::uint32_t Read16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t Read32(const std::uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
-
-std::uint32_t ReadBe32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
-}
-
 // Deflate turns at most two bits into 258 bytes.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
-// The chunks of a PNG up to IEND must lie within the file (the library grows its buffer to whatever size an IDAT
-// chunk claims before it reads it), and the IDAT chunks together must be able to inflate to the image's texels
-// (the library allocates the whole inflated size up front).
+// The chunks of a PNG up to IEND must lie within the file (the library grows its buffer to whatever size an
+// IDAT chunk claims before it reads it), and the IDAT chunks together must be able to inflate to the image's
+// texels (the library allocates the whole inflated size up front).
 bool CheckPngChunks(const std::uint8_t* data, std::size_t size, std::uint64_t width, std::uint64_t height,
                     std::string& error) {
     if (size < 33) { // signature and IHDR
@@ -79,11 +73,12 @@ bool CheckPngChunks(const std::uint8_t* data, std::size_t size, std::uint64_t wi
     std::size_t at = 8;
     while (size - at >= 8) {
         const std::uint64_t length = ReadBe32(data + at);
-        const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0, iend = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0,
+                   iend = std::memcmp(data + at + 4, "IEND", 4) == 0;
         const std::uint64_t end = at + 12 + length;
         if (end > size) {
-            error = "PNG: the file is truncated (" + std::to_string(size) + " of at least " + std::to_string(end) +
-                    " bytes).";
+            error = "PNG: the file is truncated (" + std::to_string(size) + " of at least " +
+                    std::to_string(end) + " bytes).";
             return false;
         }
         if (idat) compressed += length;
@@ -96,16 +91,17 @@ bool CheckPngChunks(const std::uint8_t* data, std::size_t size, std::uint64_t wi
     const std::uint64_t bits = (type < 7 ? kSamples[type] : 0) * depth;
     const std::uint64_t inflated = (width * height * bits + 7) / 8;
     if (compressed * kMaxDeflateRatio < inflated) {
-        error = "PNG: " + std::to_string(compressed) + " bytes of image data cannot hold " + std::to_string(width) +
-                "x" + std::to_string(height) + " texels.";
+        error = "PNG: " + std::to_string(compressed) + " bytes of image data cannot hold " +
+                std::to_string(width) + "x" + std::to_string(height) + " texels.";
         return false;
     }
     return true;
 }
 
-// The library fills texels past the end of a BMP or TGA file with zeros and reports success. Before it decodes
-// them, we check that the bytes it will read are there, counted the way it reads them. The header fields were
-// checked by the library's own header reader; `width` and `height` are its results (without sign).
+// The library fills texels past the end of a BMP or TGA file with zeros and reports success. Before it
+// decodes them, we check that the bytes it will read are there, counted the way it reads them. The header
+// fields were checked by the library's own header reader; `width` and `height` are its results (without
+// sign).
 bool CheckLibraryDataPresent(const std::string& kind, const std::uint8_t* data, std::size_t size,
                              std::uint64_t width, std::uint64_t height, std::string& error) {
     std::uint64_t needed = 0;
@@ -115,18 +111,19 @@ bool CheckLibraryDataPresent(const std::string& kind, const std::uint8_t* data, 
         if (size < 30) {
             needed = 30; // the header fields read below
         } else {
-            // Rows of whole 32-bit words from the pixel data offset on; the last row's padding may be missing.
-            const std::uint32_t headerSize = Read32(data + 14);
-            const std::uint64_t bits = headerSize == 12 ? Read16(data + 24) : Read16(data + 28);
+            // Rows of whole 32-bit words from the pixel data offset on; the last row's padding may be
+            // missing.
+            const std::uint32_t headerSize = ReadLe32(data + 14);
+            const std::uint64_t bits = headerSize == 12 ? ReadLe16(data + 24) : ReadLe16(data + 28);
             const std::uint64_t stride = (width * bits + 31) / 32 * 4;
-            needed = Read32(data + 10) + stride * (height - 1) + (width * bits + 7) / 8;
+            needed = ReadLe32(data + 10) + stride * (height - 1) + (width * bits + 7) / 8;
         }
     } else if (kind == "TGA") {
         if (size < 18) {
             needed = 18;
         } else {
             const std::uint64_t idLength = data[0], indexed = data[1], type = data[2];
-            const std::uint64_t paletteStart = Read16(data + 3), paletteLength = Read16(data + 5);
+            const std::uint64_t paletteStart = ReadLe16(data + 3), paletteLength = ReadLe16(data + 5);
             const std::uint64_t paletteBits = data[7], pixelBits = data[16];
             const std::uint64_t pixelBytes = (pixelBits + 7) / 8;
             std::uint64_t at = 18 + idLength;
@@ -157,9 +154,9 @@ bool CheckLibraryDataPresent(const std::string& kind, const std::uint8_t* data, 
     return true;
 }
 
-// Empty IDAT chunks before the first one with data make the library copy zero bytes to a null buffer (undefined
-// behaviour, which the sanitizers stop at). They carry nothing, so a copy of the file without them is decoded
-// instead. Runs after CheckPngChunks, so every chunk up to IEND lies within the file.
+// Empty IDAT chunks before the first one with data make the library copy zero bytes to a null buffer
+// (undefined behaviour, which the sanitizers stop at). They carry nothing, so a copy of the file without them
+// is decoded instead. Runs after CheckPngChunks, so every chunk up to IEND lies within the file.
 bool DropLeadingEmptyIdat(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& copy) {
     bool dropped = false;
     std::size_t at = 8;
@@ -205,7 +202,9 @@ bool DecodeWithLibrary(const std::uint8_t* data, std::size_t size, Image& image,
         return false;
     }
     // A BMP stored top-down reports its height as a negative number here.
-    const auto side = [](int v) { return static_cast<std::uint64_t>(v < 0 ? -std::int64_t{v} : std::int64_t{v}); };
+    const auto side = [](int v) {
+        return static_cast<std::uint64_t>(v < 0 ? -std::int64_t{v} : std::int64_t{v});
+    };
     if (!CheckImageSize(kind, side(width), side(height), error)) return false;
     if (!CheckLibraryDataPresent(kind, data, size, side(width), side(height), error)) return false;
     std::vector<std::uint8_t> copy;
@@ -213,7 +212,8 @@ bool DecodeWithLibrary(const std::uint8_t* data, std::size_t size, Image& image,
         return DecodeWithLibrary(copy.data(), copy.size(), image, error);
     }
     stbi__g_failure_reason = nullptr;
-    std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(data, length, &width, &height, &channels, 4));
+    std::unique_ptr<stbi_uc, StbFree> pixels(
+        stbi_load_from_memory(data, length, &width, &height, &channels, 4));
     if (!pixels) {
         error = kind + ": the file is corrupt" + LibraryReason() + ".";
         return false;
@@ -242,7 +242,7 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, Image& image, std::
 }
 
 bool LoadImageFile(std::string_view ansiPath, Image& image, std::string& error) {
-    ReadResult file = ReadWholeFile(ansiPath);
+    ReadResult file = ReadWholeFile(ansiPath, kMaxImageFileBytes);
     if (file.failure != ReadFailure::None) {
         error = "The file cannot be read: " + file.reason + ".";
         return false;

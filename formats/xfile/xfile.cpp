@@ -1,5 +1,6 @@
-// The .x reader: header, the parser of the templates that make the mesh (one template for the text and the binary
-// token readers), and the assembly of all meshes of the file into one mesh with one subset per material.
+// The .x reader: header, the parser of the templates that make the mesh (one template for the text and the
+// binary token readers), and the assembly of all meshes of the file into one mesh with one subset per
+// material.
 #include "xfile_internal.h"
 
 #include "platform/sys/sys.h"
@@ -13,21 +14,8 @@
 
 namespace xfile_detail {
 
-void Fail(std::size_t offset, std::string reason) { throw XFail{offset, std::move(reason)}; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+void Fail(std::size_t offset, std::string reason) {
+    throw XFail{offset, std::move(reason)};
 }
 
 namespace {
@@ -39,10 +27,8 @@ struct Mat4 {
 };
 
 Mat4 Multiply(const Mat4& a, const Mat4& b) {
-    if (a.identity)
-        return b;
-    if (b.identity)
-        return a;
+    if (a.identity) return b;
+    if (b.identity) return a;
     Mat4 r;
     r.identity = false;
     for (int i = 0; i < 4; ++i)
@@ -82,7 +68,8 @@ struct CopyKey {
     std::uint32_t vertex;
     std::uint32_t normal[3]; // the normal's bits
     bool operator==(const CopyKey& o) const {
-        return vertex == o.vertex && normal[0] == o.normal[0] && normal[1] == o.normal[1] && normal[2] == o.normal[2];
+        return vertex == o.vertex && normal[0] == o.normal[0] && normal[1] == o.normal[1] &&
+               normal[2] == o.normal[2];
     }
 };
 struct CopyKeyHash {
@@ -104,7 +91,7 @@ struct NamedMaterial {
 // Everything gathered while parsing, turned into an XMesh at the end.
 struct Build {
     std::vector<XVertex> vertices;
-    std::vector<std::uint32_t> triangles;     // 3 vertex indices per triangle
+    std::vector<std::uint32_t> triangles;        // 3 vertex indices per triangle
     std::vector<std::uint32_t> triangleMaterial; // index into `materials`
     std::vector<XMaterial> materials;
     bool anyMaterialList = false;
@@ -113,15 +100,16 @@ struct Build {
     std::vector<NamedMaterial> named;
 };
 
-// One Mesh object as read. Its vertices go straight into Build::vertices (from `base` on: the mesh's own, then
-// the copies that its normals call for); faces and materials wait until the whole object is read.
+// One Mesh object as read. Its vertices go straight into Build::vertices (from `base` on: the mesh's own,
+// then the copies that its normals call for); faces and materials wait until the whole object is read.
 struct RawMesh {
     std::size_t base = 0;
     std::uint32_t vertexCount = 0;
     std::uint32_t faceCount = 0;
     bool allTriangles = true;
-    std::vector<std::uint32_t> faceSizes;   // filled only once a face is not a triangle
-    std::vector<std::uint32_t> faceIndices; // all faces' indices in a row (after MeshNormals: the split vertices)
+    std::vector<std::uint32_t> faceSizes; // filled only once a face is not a triangle
+    std::vector<std::uint32_t>
+        faceIndices; // all faces' indices in a row (after MeshNormals: the split vertices)
     std::uint64_t triangleCount = 0;
     bool hasNormals = false;
     std::vector<std::uint32_t> copySources; // the mesh vertex each copy was made from
@@ -131,8 +119,7 @@ struct RawMesh {
     std::uint32_t sizeOf(std::uint32_t face) const { return allTriangles ? 3 : faceSizes[face]; }
 };
 
-template <class Reader>
-class Parser {
+template <class Reader> class Parser {
   public:
     Parser(Reader& reader, Build& build) : r_(reader), b_(build) {}
 
@@ -156,11 +143,11 @@ class Parser {
   private:
     // An object at file level or in a frame: meshes, frames and named materials matter; the rest is skipped.
     void parseObject(const ItemHeader& h, const Mat4& world, int depth) {
-        if (EqualsNoCase(h.type, "Mesh")) {
+        if (EqualsAsciiNoCase(h.type, "Mesh")) {
             parseMesh(world);
-        } else if (EqualsNoCase(h.type, "Frame")) {
+        } else if (EqualsAsciiNoCase(h.type, "Frame")) {
             parseFrame(world, depth + 1, h.offset);
-        } else if (EqualsNoCase(h.type, "Material")) {
+        } else if (EqualsAsciiNoCase(h.type, "Material")) {
             XMaterial m;
             parseMaterial(m);
             remember(h, m);
@@ -183,7 +170,7 @@ class Parser {
             case Item::Reference:
                 break;
             case Item::Object:
-                if (EqualsNoCase(h.type, "FrameTransformMatrix")) {
+                if (EqualsAsciiNoCase(h.type, "FrameTransformMatrix")) {
                     Mat4 local;
                     r_.readFloats(local.m, 16);
                     local.identity = std::memcmp(local.m, Mat4{}.m, sizeof local.m) == 0;
@@ -216,27 +203,22 @@ class Parser {
     }
 
     void remember(const ItemHeader& h, const XMaterial& m) {
-        if (h.name.empty() && !h.hasGuid)
-            return;
+        if (h.name.empty() && !h.hasGuid) return;
         NamedMaterial entry{std::string(h.name), h.hasGuid, h.guid, m};
         const std::size_t index = b_.named.size();
         b_.named.push_back(std::move(entry));
-        if (!h.name.empty())
-            b_.byName[b_.named.back().name] = index;
-        if (h.hasGuid)
-            b_.byGuid[h.guid] = index;
+        if (!h.name.empty()) b_.byName[b_.named.back().name] = index;
+        if (h.hasGuid) b_.byGuid[h.guid] = index;
     }
 
     const XMaterial* lookUp(const ItemHeader& h) const {
         if (!h.name.empty()) {
             const auto it = b_.byName.find(std::string(h.name));
-            if (it != b_.byName.end())
-                return &b_.named[it->second].material;
+            if (it != b_.byName.end()) return &b_.named[it->second].material;
         }
         if (h.hasGuid) {
             const auto it = b_.byGuid.find(h.guid);
-            if (it != b_.byGuid.end())
-                return &b_.named[it->second].material;
+            if (it != b_.byGuid.end()) return &b_.named[it->second].material;
         }
         return nullptr;
     }
@@ -244,8 +226,8 @@ class Parser {
     std::uint32_t readCount(std::uint64_t limit, std::uint64_t valuesEach, bool floats, const char* what) {
         const std::uint32_t n = r_.readUInt();
         if (n > limit)
-            Fail(r_.tokenOffset(), std::string("the ") + what + " count " + std::to_string(n) + " exceeds the limit of " +
-                                       std::to_string(limit));
+            Fail(r_.tokenOffset(), std::string("the ") + what + " count " + std::to_string(n) +
+                                       " exceeds the limit of " + std::to_string(limit));
         const std::uint64_t room = floats ? r_.maxFloats() : r_.maxInts();
         if (static_cast<std::uint64_t>(n) * valuesEach > room)
             Fail(r_.tokenOffset(), std::string("the ") + what + " count " + std::to_string(n) +
@@ -253,7 +235,9 @@ class Parser {
         return n;
     }
 
-    std::uint8_t* VertexBytes(std::size_t index) { return reinterpret_cast<std::uint8_t*>(b_.vertices.data() + index); }
+    std::uint8_t* VertexBytes(std::size_t index) {
+        return reinterpret_cast<std::uint8_t*>(b_.vertices.data() + index);
+    }
 
     void parseMesh(const Mat4& world) {
         RawMesh m;
@@ -262,25 +246,23 @@ class Parser {
         if (m.base + m.vertexCount > kMaxVertices)
             Fail(r_.tokenOffset(), "the file has more than " + std::to_string(kMaxVertices) + " vertices");
         b_.vertices.resize(m.base + m.vertexCount);
-        r_.readFloatGroups(VertexBytes(m.base) + offsetof(XVertex, position), m.vertexCount, 3, sizeof(XVertex));
+        r_.readFloatGroups(VertexBytes(m.base) + offsetof(XVertex, position), m.vertexCount, 3,
+                           sizeof(XVertex));
         readFaces(m);
 
         ItemHeader h;
         for (;;) {
             const Item item = r_.nextItem(h);
-            if (item == Item::End)
-                Fail(h.offset, "unexpected end of file inside a Mesh");
-            if (item == Item::Close)
-                break;
-            if (item == Item::Reference)
-                continue;
-            if (EqualsNoCase(h.type, "MeshNormals") && !m.hasNormals) // a second one is skipped
+            if (item == Item::End) Fail(h.offset, "unexpected end of file inside a Mesh");
+            if (item == Item::Close) break;
+            if (item == Item::Reference) continue;
+            if (EqualsAsciiNoCase(h.type, "MeshNormals") && !m.hasNormals) // a second one is skipped
                 parseNormals(m);
-            else if (EqualsNoCase(h.type, "MeshTextureCoords"))
+            else if (EqualsAsciiNoCase(h.type, "MeshTextureCoords"))
                 parseUvs(m);
-            else if (EqualsNoCase(h.type, "MeshVertexColors"))
+            else if (EqualsAsciiNoCase(h.type, "MeshVertexColors"))
                 parseColours(m);
-            else if (EqualsNoCase(h.type, "MeshMaterialList"))
+            else if (EqualsAsciiNoCase(h.type, "MeshMaterialList"))
                 parseMaterialList(m);
             else
                 r_.skipBody();
@@ -296,11 +278,9 @@ class Parser {
         // Binary triangles straight from the list: 3, a, b, c.
         while (m.allTriangles && f < m.faceCount && used + 3 <= m.faceIndices.size()) {
             const std::uint8_t* q = r_.contiguousInts(4);
-            if (!q)
-                break;
+            if (!q) break;
             const std::uint32_t n = LoadU32(q), a = LoadU32(q + 4), b = LoadU32(q + 8), c = LoadU32(q + 12);
-            if (n != 3 || a >= m.vertexCount || b >= m.vertexCount || c >= m.vertexCount)
-                break;
+            if (n != 3 || a >= m.vertexCount || b >= m.vertexCount || c >= m.vertexCount) break;
             m.faceIndices[used] = a;
             m.faceIndices[used + 1] = b;
             m.faceIndices[used + 2] = c;
@@ -324,8 +304,7 @@ class Parser {
                     m.faceSizes.assign(f, 3);
                 }
             }
-            if (!m.allTriangles)
-                m.faceSizes.push_back(n);
+            if (!m.allTriangles) m.faceSizes.push_back(n);
             m.triangleCount += n - 2;
             if (used + n > m.faceIndices.size())
                 m.faceIndices.resize(std::max<std::size_t>(m.faceIndices.size() * 2, used + n));
@@ -384,21 +363,20 @@ class Parser {
                 const std::uint32_t ni = ids[k];
                 const std::uint32_t v = *corner;
                 const std::uint32_t taken = first[v];
-                if (taken == ni)
-                    continue;
+                if (taken == ni) continue;
                 if (taken == kNone) {
                     first[v] = ni;
                     continue;
                 }
                 const float* value = &normals[std::size_t{ni} * 3];
-                if (SameBits(&normals[std::size_t{taken} * 3], value))
-                    continue;
+                if (SameBits(&normals[std::size_t{taken} * 3], value)) continue;
                 CopyKey key{v, {}};
                 std::memcpy(key.normal, value, sizeof key.normal);
                 const auto [it, added] = copies.try_emplace(key, 0u);
                 if (added) {
                     if (b_.vertices.size() + 1 > kMaxVertices)
-                        Fail(r_.tokenOffset(), "the file has more than " + std::to_string(kMaxVertices) + " vertices");
+                        Fail(r_.tokenOffset(),
+                             "the file has more than " + std::to_string(kMaxVertices) + " vertices");
                     it->second = static_cast<std::uint32_t>(b_.vertices.size() - m.base);
                     XVertex copy = b_.vertices[m.base + v];
                     std::memcpy(copy.normal, value, sizeof copy.normal);
@@ -410,7 +388,8 @@ class Parser {
         }
         for (std::uint32_t v = 0; v < m.vertexCount; ++v)
             if (first[v] != kNone)
-                std::memcpy(b_.vertices[m.base + v].normal, &normals[std::size_t{first[v]} * 3], 3 * sizeof(float));
+                std::memcpy(b_.vertices[m.base + v].normal, &normals[std::size_t{first[v]} * 3],
+                            3 * sizeof(float));
         m.hasNormals = true;
         skipChildren("MeshNormals");
     }
@@ -430,8 +409,8 @@ class Parser {
         for (std::uint32_t c = 0; c < count; ++c) {
             const std::uint32_t v = r_.readUInt();
             if (v >= m.vertexCount)
-                Fail(r_.tokenOffset(), "vertex colour " + std::to_string(c) + " uses vertex " + std::to_string(v) +
-                                           " of " + std::to_string(m.vertexCount));
+                Fail(r_.tokenOffset(), "vertex colour " + std::to_string(c) + " uses vertex " +
+                                           std::to_string(v) + " of " + std::to_string(m.vertexCount));
             float rgba[4];
             r_.readFloats(rgba, 4);
         }
@@ -452,19 +431,18 @@ class Parser {
         for (std::uint32_t f = 0; f < indices; ++f) {
             const std::uint32_t i = r_.readUInt();
             if (i >= count)
-                Fail(r_.tokenOffset(), "face " + std::to_string(f) + " uses material " + std::to_string(i) + " of " +
-                                           std::to_string(count));
+                Fail(r_.tokenOffset(), "face " + std::to_string(f) + " uses material " + std::to_string(i) +
+                                           " of " + std::to_string(count));
             m.faceMaterials[f] = i;
         }
-        std::fill(m.faceMaterials.begin() + indices, m.faceMaterials.end(), indices ? m.faceMaterials[indices - 1] : 0);
+        std::fill(m.faceMaterials.begin() + indices, m.faceMaterials.end(),
+                  indices ? m.faceMaterials[indices - 1] : 0);
         m.materials.clear();
         ItemHeader h;
         for (;;) {
             const Item item = r_.nextItem(h);
-            if (item == Item::End)
-                Fail(h.offset, "unexpected end of file inside a MeshMaterialList");
-            if (item == Item::Close)
-                break;
+            if (item == Item::End) Fail(h.offset, "unexpected end of file inside a MeshMaterialList");
+            if (item == Item::Close) break;
             if (item == Item::Reference) {
                 const XMaterial* found = lookUp(h);
                 if (!found)
@@ -472,7 +450,7 @@ class Parser {
                                        (h.name.empty() ? std::string("<GUID>") : std::string(h.name)) +
                                        "} names no earlier material");
                 m.materials.push_back(*found);
-            } else if (EqualsNoCase(h.type, "Material")) {
+            } else if (EqualsAsciiNoCase(h.type, "Material")) {
                 XMaterial mat;
                 parseMaterial(mat);
                 remember(h, mat);
@@ -482,7 +460,8 @@ class Parser {
                 continue;
             }
             if (m.materials.size() > count)
-                Fail(h.offset, "MeshMaterialList declares " + std::to_string(count) + " materials but holds more");
+                Fail(h.offset,
+                     "MeshMaterialList declares " + std::to_string(count) + " materials but holds more");
         }
         if (m.materials.size() != count)
             Fail(countOffset, "MeshMaterialList declares " + std::to_string(count) + " materials but holds " +
@@ -498,12 +477,10 @@ class Parser {
         ItemHeader h;
         for (;;) {
             const Item item = r_.nextItem(h);
-            if (item == Item::End)
-                Fail(h.offset, "unexpected end of file inside a Material");
-            if (item == Item::Close)
-                return;
+            if (item == Item::End) Fail(h.offset, "unexpected end of file inside a Material");
+            if (item == Item::Close) return;
             if (item == Item::Object) {
-                if (EqualsNoCase(h.type, "TextureFilename")) {
+                if (EqualsAsciiNoCase(h.type, "TextureFilename")) {
                     mat.textureFilename = r_.readString();
                     skipChildren("TextureFilename");
                 } else {
@@ -515,14 +492,13 @@ class Parser {
 
     // Appends a parsed mesh: positions moved by the frames, faces fanned into triangles, materials appended.
     void addMesh(RawMesh& m, const Mat4& world) {
-        if (m.vertexCount == 0)
-            return;
+        if (m.vertexCount == 0) return;
         const std::size_t base = m.base;
-        for (std::size_t i = 0; i < m.copySources.size(); ++i) // copies made before the texture coordinates came
+        for (std::size_t i = 0; i < m.copySources.size();
+             ++i) // copies made before the texture coordinates came
             std::memcpy(b_.vertices[base + m.vertexCount + i].uv, b_.vertices[base + m.copySources[i]].uv,
                         sizeof(XVertex::uv));
-        if (!world.identity)
-            transform(base, world, m.hasNormals);
+        if (!world.identity) transform(base, world, m.hasNormals);
 
         const auto materialBase = static_cast<std::uint32_t>(b_.materials.size());
         if (m.hasMaterialList) {
@@ -568,10 +544,11 @@ class Parser {
 
     void transform(std::size_t base, const Mat4& w, bool normals) {
         const float* a = w.m;
-        // Normals go through the inverse transpose of the 3x3 part: its cofactor matrix, signed by the determinant.
+        // Normals go through the inverse transpose of the 3x3 part: its cofactor matrix, signed by the
+        // determinant.
         float cof[9] = {a[5] * a[10] - a[6] * a[9], a[6] * a[8] - a[4] * a[10], a[4] * a[9] - a[5] * a[8],
                         a[2] * a[9] - a[1] * a[10], a[0] * a[10] - a[2] * a[8], a[1] * a[8] - a[0] * a[9],
-                        a[1] * a[6] - a[2] * a[5], a[2] * a[4] - a[0] * a[6], a[0] * a[5] - a[1] * a[4]};
+                        a[1] * a[6] - a[2] * a[5],  a[2] * a[4] - a[0] * a[6],  a[0] * a[5] - a[1] * a[4]};
         const float det = a[0] * cof[0] + a[1] * cof[1] + a[2] * cof[2];
         if (det < 0)
             for (float& x : cof)
@@ -599,8 +576,7 @@ class Parser {
 
 // Groups the triangles by material (stable), one subset per material.
 void Finish(Build& b, XMesh& mesh, std::size_t endOffset) {
-    if (b.vertices.empty())
-        Fail(endOffset, "the file holds no mesh with vertices");
+    if (b.vertices.empty()) Fail(endOffset, "the file holds no mesh with vertices");
     if (!b.anyMaterialList) {
         b.materials.assign(1, XMaterial{});
         std::fill(b.triangleMaterial.begin(), b.triangleMaterial.end(), 0u);
@@ -653,11 +629,9 @@ bool LoadXFileFromMemory(const std::uint8_t* data, std::size_t size, XMesh& mesh
     bool text = false;
     bool decoded = false;
     try {
-        if (size < 16)
-            Fail(0, "the file is shorter than the 16-byte .x header");
+        if (size < 16) Fail(0, "the file is shorter than the 16-byte .x header");
         const std::string_view header(reinterpret_cast<const char*>(data), 16);
-        if (header.substr(0, 4) != "xof ")
-            Fail(0, "the file does not start with \"xof \"");
+        if (header.substr(0, 4) != "xof ") Fail(0, "the file does not start with \"xof \"");
         if (header.substr(4, 4) != "0302" && header.substr(4, 4) != "0303")
             Fail(4, "unsupported version \"" + std::string(header.substr(4, 4)) + "\"");
         const std::string_view format = header.substr(8, 4);
@@ -696,7 +670,7 @@ bool LoadXFileFromMemory(const std::uint8_t* data, std::size_t size, XMesh& mesh
 }
 
 bool LoadXFile(std::string_view ansiPath, XMesh& mesh, XLoadError& error) {
-    ReadResult file = ReadWholeFile(ansiPath);
+    ReadResult file = ReadWholeFile(ansiPath, kMaxXFileBytes);
     if (file.failure != ReadFailure::None) {
         mesh = XMesh{};
         error = XLoadError{};

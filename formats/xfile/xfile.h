@@ -1,7 +1,9 @@
-// Our reader of DirectX .x mesh files (text, binary, MSZIP-compressed text and binary; 32- and 64-bit floats).
+// Our reader of DirectX .x mesh files (text, binary, MSZIP-compressed text and binary; 32- and 64-bit
+// floats).
 //
-// It yields what the game's mesh loader yields: every Mesh of the file in one mesh (frame transforms applied),
-// one subset per material, triangle and vertex counts, and per material its colours and texture name as written.
+// It yields what the game's mesh loader yields: every Mesh of the file in one mesh (frame transforms
+// applied), one subset per material, triangle and vertex counts, and per material its colours and texture
+// name as written.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,8 @@ struct XMaterial {
     float power = 0.0f;
     float specular[3] = {0.5f, 0.5f, 0.5f};
     float emissive[3] = {0.0f, 0.0f, 0.0f};
-    std::string textureFilename; // 8-bit, exactly as written in the file (last TextureFilename wins); may be empty
+    std::string
+        textureFilename; // 8-bit, exactly as written in the file (last TextureFilename wins); may be empty
 };
 
 struct XVertex {
@@ -24,9 +27,9 @@ struct XVertex {
     float uv[2] = {0, 0};
 };
 
-// Invariants: indices.size() == 3 * faceCount; every index < vertices.size(); subsets.size() == materials.size();
-// subset i covers indices [firstIndex, firstIndex + 3 * faceCount) and holds exactly material i's triangles;
-// the subsets are contiguous and in material order.
+// Invariants: indices.size() == 3 * faceCount; every index < vertices.size(); subsets.size() ==
+// materials.size(); subset i covers indices [firstIndex, firstIndex + 3 * faceCount) and holds exactly
+// material i's triangles; the subsets are contiguous and in material order.
 struct XSubset {
     std::uint32_t firstIndex = 0;
     std::uint32_t faceCount = 0;
@@ -52,5 +55,8 @@ struct XLoadError {
 
 // Parses a whole .x file held in memory. On failure returns false, fills `error` and leaves `mesh` empty.
 bool LoadXFileFromMemory(const std::uint8_t* data, std::size_t size, XMesh& mesh, XLoadError& error);
-// Reads the file (an ANSI path, resolved like every path of the program) and parses it.
+// The largest .x file LoadXFile reads (a game's models are a few MiB at most).
+constexpr std::uint64_t kMaxXFileBytes = std::uint64_t{256} << 20;
+// Reads the file (an ANSI path, resolved like every path of the program; a regular file of at most
+// kMaxXFileBytes) and parses it.
 bool LoadXFile(std::string_view ansiPath, XMesh& mesh, XLoadError& error);

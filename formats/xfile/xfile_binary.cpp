@@ -1,6 +1,8 @@
 // The binary form of .x files: 2-byte little-endian tokens, some followed by their data.
 #include "xfile_internal.h"
 
+#include "platform/sys/bytes.h"
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -24,25 +26,34 @@ enum : std::uint16_t {
 
 std::string TokenName(std::uint16_t t) {
     switch (t) {
-    case kName: return "a name";
-    case kString: return "a string";
-    case kInteger: return "an integer";
-    case kGuid: return "a GUID";
-    case kIntegerList: return "an integer list";
-    case kFloatList: return "a float list";
-    case kOpenBrace: return "'{'";
-    case kCloseBrace: return "'}'";
-    default: return "token " + std::to_string(t);
+    case kName:
+        return "a name";
+    case kString:
+        return "a string";
+    case kInteger:
+        return "an integer";
+    case kGuid:
+        return "a GUID";
+    case kIntegerList:
+        return "an integer list";
+    case kFloatList:
+        return "a float list";
+    case kOpenBrace:
+        return "'{'";
+    case kCloseBrace:
+        return "'}'";
+    default:
+        return "token " + std::to_string(t);
     }
 }
 
-bool IsPlainToken(std::uint16_t t) { return (t >= 10 && t <= 20) || t == kTemplate || (t >= 40 && t <= 52); }
+bool IsPlainToken(std::uint16_t t) {
+    return (t >= 10 && t <= 20) || t == kTemplate || (t >= 40 && t <= 52);
+}
 
 float ToFloat(double d) {
-    if (d > static_cast<double>(FLT_MAX))
-        return std::numeric_limits<float>::infinity();
-    if (d < -static_cast<double>(FLT_MAX))
-        return -std::numeric_limits<float>::infinity();
+    if (d > static_cast<double>(FLT_MAX)) return std::numeric_limits<float>::infinity();
+    if (d < -static_cast<double>(FLT_MAX)) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(d); // NaN stays NaN
 }
 
@@ -50,18 +61,15 @@ float ToFloat(double d) {
 
 std::uint16_t BinaryReader::readToken() {
     tokenStart_ = offset();
-    if (end_ - p_ < 2)
-        failHere(p_ == end_ ? "unexpected end of file" : "the file ends inside a token");
-    const std::uint16_t t = static_cast<std::uint16_t>(p_[0] | (p_[1] << 8));
+    if (end_ - p_ < 2) failHere(p_ == end_ ? "unexpected end of file" : "the file ends inside a token");
+    const std::uint16_t t = ReadLe16(p_);
     p_ += 2;
     return t;
 }
 
 std::uint32_t BinaryReader::readU32() {
-    if (end_ - p_ < 4)
-        failHere("the file ends inside a token");
-    std::uint32_t v;
-    std::memcpy(&v, p_, 4);
+    if (end_ - p_ < 4) failHere("the file ends inside a token");
+    const std::uint32_t v = ReadLe32(p_);
     p_ += 4;
     return v;
 }
@@ -86,8 +94,7 @@ void BinaryReader::startList(std::uint16_t token) {
 std::uint32_t BinaryReader::readUIntSlow() {
     for (;;) {
         if (listLeft_ > 0) {
-            if (list_ != List::Ints)
-                failHere("expected an integer, found a float list");
+            if (list_ != List::Ints) failHere("expected an integer, found a float list");
             tokenStart_ = offset();
             --listLeft_;
             return readU32();
@@ -107,8 +114,7 @@ float BinaryReader::readFloat() {
     for (;;) {
         if (listLeft_ > 0) {
             --listLeft_;
-            if (list_ == List::Ints)
-                return static_cast<float>(readU32());
+            if (list_ == List::Ints) return static_cast<float>(readU32());
             if (doubles_) {
                 double d;
                 std::memcpy(&d, p_, 8);
@@ -147,18 +153,15 @@ void BinaryReader::readFloats(float* out, std::size_t count) {
 }
 
 std::string_view BinaryReader::readString() {
-    if (listLeft_ > 0)
-        failHere("expected a string, found a list of values");
+    if (listLeft_ > 0) failHere("expected a string, found a list of values");
     std::uint16_t t;
     do
         t = readToken();
     while (t == kComma || t == kSemicolon);
-    if (t != kString)
-        failHere("expected a string, found " + TokenName(t));
+    if (t != kString) failHere("expected a string, found " + TokenName(t));
     const std::string_view s = readBytes(readU32());
     // The string's terminator (';' or ',') follows as a token of its own.
-    if (end_ - p_ >= 2 && (p_[0] == kSemicolon || p_[0] == kComma) && p_[1] == 0)
-        p_ += 2;
+    if (end_ - p_ >= 2 && (p_[0] == kSemicolon || p_[0] == kComma) && p_[1] == 0) p_ += 2;
     return s;
 }
 
@@ -183,8 +186,7 @@ void BinaryReader::skipPayload(std::uint16_t token) {
         break;
     }
     default:
-        if (!IsPlainToken(token))
-            failHere("unknown binary token " + std::to_string(token));
+        if (!IsPlainToken(token)) failHere("unknown binary token " + std::to_string(token));
     }
 }
 
@@ -204,7 +206,8 @@ std::uint16_t BinaryReader::readNameAndGuid(ItemHeader& header) {
 
 Item BinaryReader::nextItem(ItemHeader& header) {
     if (listLeft_ > 0)
-        Fail(offset(), "the object holds " + std::to_string(listLeft_) + " more values than its members take");
+        Fail(offset(),
+             "the object holds " + std::to_string(listLeft_) + " more values than its members take");
     for (;;) {
         header = ItemHeader{};
         if (p_ == end_) {
@@ -221,16 +224,13 @@ Item BinaryReader::nextItem(ItemHeader& header) {
         case kCloseBrace:
             return Item::Close;
         case kOpenBrace: {
-            if (readNameAndGuid(header) != kCloseBrace)
-                failHere("expected '}' to close the reference");
+            if (readNameAndGuid(header) != kCloseBrace) failHere("expected '}' to close the reference");
             return Item::Reference;
         }
         case kTemplate: {
-            if (readToken() != kName)
-                failHere("expected the template's name");
+            if (readToken() != kName) failHere("expected the template's name");
             readBytes(readU32());
-            if (readToken() != kOpenBrace)
-                failHere("expected '{' after the template name");
+            if (readToken() != kOpenBrace) failHere("expected '{' after the template name");
             skipBody();
             continue;
         }
@@ -245,8 +245,9 @@ Item BinaryReader::nextItem(ItemHeader& header) {
         case kInteger:
             failHere("unexpected values where an object or '}' was expected");
         default:
-            failHere(IsPlainToken(t) || t == kString || t == kGuid ? "unexpected " + TokenName(t)
-                                                                   : "unknown binary token " + std::to_string(t));
+            failHere(IsPlainToken(t) || t == kString || t == kGuid
+                         ? "unexpected " + TokenName(t)
+                         : "unknown binary token " + std::to_string(t));
         }
     }
 }

@@ -1,8 +1,10 @@
-// Internals of the .x reader shared by its source files: limits, the failure type, the two token readers (text and
-// binary, with the same interface so that one parser template serves both) and the MSZIP decoder.
+// Internals of the .x reader shared by its source files: limits, the failure type, the two token readers
+// (text and binary, with the same interface so that one parser template serves both) and the MSZIP decoder.
 #pragma once
 
 #include "xfile.h"
+
+#include "platform/sys/sys.h"
 
 #include <algorithm>
 #include <array>
@@ -48,21 +50,18 @@ struct ItemHeader {
     std::size_t offset = 0;
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 // For the few small functions of the per-value paths, which the compiler would otherwise leave out of line.
 #define XFILE_INLINE [[gnu::always_inline]] inline
 
-// The leading decimal digits of the 8 bytes at p (all 8 must be readable): returns how many there are (0 to 8)
-// and, in `value`, the number they make (when there is at least one).
+// The leading decimal digits of the 8 bytes at p (all 8 must be readable): returns how many there are (0 to
+// 8) and, in `value`, the number they make (when there is at least one).
 XFILE_INLINE int ParseDigits8(const std::uint8_t* p, std::uint64_t& value) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
     const std::uint64_t t = x - 0x3030303030303030u; // digit values in the bytes before the first non-digit
     const std::uint64_t nonDigit = (t | (x + 0x4646464646464646u)) & 0x8080808080808080u;
     const int count = nonDigit ? std::countr_zero(nonDigit) / 8 : 8;
-    if (count == 0)
-        return 0;
+    if (count == 0) return 0;
     std::uint64_t d = t << (8 * (8 - count)); // leading zero digits in the low bytes
     d = (d * 10 + (d >> 8)) & 0x00ff00ff00ff00ffu;
     d = (d * 100 + (d >> 16)) & 0x0000ffff0000ffffu;
@@ -78,13 +77,13 @@ class TextReader {
 
     std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
     std::size_t tokenOffset() const { return tokenStart_; }
-    // Upper bound on the number of values of each kind that the bytes left can hold (a value and its separator
-    // take at least one byte; the last one may go without).
+    // Upper bound on the number of values of each kind that the bytes left can hold (a value and its
+    // separator take at least one byte; the last one may go without).
     std::uint64_t maxInts() const { return static_cast<std::uint64_t>(end_ - p_); }
     std::uint64_t maxFloats() const { return static_cast<std::uint64_t>(end_ - p_); }
 
-    // The hot paths keep the position in a local: a store to p_ could alias the bytes read, which would keep it
-    // in memory. Anything unusual (a comment, the end, a long or malformed number) goes the careful way.
+    // The hot paths keep the position in a local: a store to p_ could alias the bytes read, which would keep
+    // it in memory. Anything unusual (a comment, the end, a long or malformed number) goes the careful way.
     XFILE_INLINE std::uint32_t readUInt() {
         const std::uint8_t* p = p_;
         std::uint32_t v;
@@ -142,12 +141,10 @@ class TextReader {
         const std::uint8_t* const end = end_;
         while (p < end && (kClass[*p] & 1))
             ++p;
-        if (end - p < 9)
-            return false;
+        if (end - p < 9) return false;
         std::uint64_t v;
         const int n = ParseDigits8(p, v); // branch-free for numbers of any length up to 7 digits
-        if (n == 0 || n == 8 || !(kClass[p[n]] & 2))
-            return false;
+        if (n == 0 || n == 8 || !(kClass[p[n]] & 2)) return false;
         tokenStart_ = static_cast<std::size_t>(p - begin_);
         p += n;
         value = static_cast<std::uint32_t>(v);
@@ -159,8 +156,7 @@ class TextReader {
         while (p < end && (kClass[*p] & 1))
             ++p;
         p_ = p;
-        if (p < end && (*p == '#' || *p == '/'))
-            skipSpaceSlow();
+        if (p < end && (*p == '#' || *p == '/')) skipSpaceSlow();
         tokenStart_ = static_cast<std::size_t>(p_ - begin_);
     }
     std::uint32_t readUIntCareful() {
@@ -182,8 +178,8 @@ class TextReader {
     std::size_t tokenStart_ = 0;
 };
 
-// Binary tokens. Values come in integer and float lists; one list may cover several members, so the reader keeps
-// the rest of the current list and hands it out value by value.
+// Binary tokens. Values come in integer and float lists; one list may cover several members, so the reader
+// keeps the rest of the current list and hands it out value by value.
 class BinaryReader {
   public:
     BinaryReader(const std::uint8_t* begin, const std::uint8_t* start, const std::uint8_t* end, bool doubles)
@@ -195,8 +191,7 @@ class BinaryReader {
     std::uint64_t maxFloats() const { return listLeft_ + static_cast<std::uint64_t>(end_ - p_) / 4; }
 
     XFILE_INLINE std::uint32_t readUInt() {
-        if (listLeft_ == 0 || list_ != List::Ints)
-            return readUIntSlow();
+        if (listLeft_ == 0 || list_ != List::Ints) return readUIntSlow();
         tokenStart_ = offset();
         --listLeft_;
         std::uint32_t v;

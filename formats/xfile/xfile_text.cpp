@@ -1,4 +1,5 @@
-// The text form of .x files: white space, comments, separators, numbers, strings, names, GUIDs and references.
+// The text form of .x files: white space, comments, separators, numbers, strings, names, GUIDs and
+// references.
 #include "xfile_internal.h"
 
 #include <cfloat>
@@ -34,20 +35,16 @@ XFILE_INLINE bool ParseFloatFast(const std::uint8_t*& p, const std::uint8_t* end
 namespace {
 
 int HexValue(std::uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // The token at p for a message: its first character, then up to 19 more until a separator, space or brace.
 std::string Quote(const std::uint8_t* p, const std::uint8_t* end) {
     std::string s;
-    if (p < end)
-        s.push_back(static_cast<char>(*p++));
+    if (p < end) s.push_back(static_cast<char>(*p++));
     while (p < end && s.size() < 20 && *p > 0x20 && *p < 0x7f && !std::strchr(";,{}\"", *p))
         s.push_back(static_cast<char>(*p++));
     return s;
@@ -71,8 +68,7 @@ void TextReader::skipSpaceSlow() {
 }
 
 std::uint32_t TextReader::readUIntSlow() {
-    if (p_ == end_)
-        failHere("unexpected end of file where an integer was expected");
+    if (p_ == end_) failHere("unexpected end of file where an integer was expected");
     std::uint64_t value = 0;
     const std::uint8_t* start = p_;
     while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
@@ -86,18 +82,18 @@ std::uint32_t TextReader::readUIntSlow() {
     return static_cast<std::uint32_t>(value);
 }
 
-// The common case of a decimal number: at most 19 significant digits and a small exponent, computed in double;
-// numbers whose float is not certain that way are left to from_chars. Returns false when not handled.
+// The common case of a decimal number: at most 19 significant digits and a small exponent, computed in
+// double; numbers whose float is not certain that way are left to from_chars. Returns false when not handled.
 XFILE_INLINE bool ParseFloatFast(const std::uint8_t*& p, const std::uint8_t* end, float& out) {
-    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     static constexpr double kInversePow10[] = {1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
                                                1e-8,  1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15,
                                                1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
     const std::uint8_t* q = p;
     const bool negative = q < end && *q == '-';
-    if (q < end && (*q == '-' || *q == '+'))
-        ++q;
+    if (q < end && (*q == '-' || *q == '+')) ++q;
     std::uint64_t mantissa = 0;
     int digits = 0, exponent = 0;
     bool any = false;
@@ -132,54 +128,51 @@ XFILE_INLINE bool ParseFloatFast(const std::uint8_t*& p, const std::uint8_t* end
             any = any || q != fraction;
         }
     }
-    if (!any || digits > 19)
-        return false;
+    if (!any || digits > 19) return false;
     if (q < end && (*q == 'e' || *q == 'E')) {
         ++q;
         const bool negExp = q < end && *q == '-';
-        if (q < end && (*q == '-' || *q == '+'))
-            ++q;
+        if (q < end && (*q == '-' || *q == '+')) ++q;
         int e = 0;
         const std::uint8_t* expStart = q;
         while (q < end && static_cast<unsigned>(*q - '0') < 10 && e < 1000) {
             e = e * 10 + (*q - '0');
             ++q;
         }
-        if (q == expStart || (q < end && static_cast<unsigned>(*q - '0') < 10))
-            return false;
+        if (q == expStart || (q < end && static_cast<unsigned>(*q - '0') < 10)) return false;
         exponent += negExp ? -e : e;
     }
     if (q < end && (*q == '.' || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z')))
         return false; // something from_chars should judge ("1.2.3", "1e", "inf")
-    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22)
-        return false;
-    // m × 10^e with one rounding, or m × (nearest double to 10^-e): within 2 units of the last place of the exact
-    // value either way. Its rounding to float is the exact value's unless it lies that close to a midpoint.
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    // m × 10^e with one rounding, or m × (nearest double to 10^-e): within 2 units of the last place of the
+    // exact value either way. Its rounding to float is the exact value's unless it lies that close to a
+    // midpoint.
     double d = static_cast<double>(mantissa);
     d = exponent < 0 ? d * kInversePow10[-exponent] : d * kPow10[exponent];
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     const std::uint64_t low = bits & 0x1fffffffu; // the 29 bits that rounding to float drops
-    if (low >= 0x0ffffffcu && low <= 0x10000004u)
-        return false;
-    if (d > 3.4028234663852886e38)
-        return false;
+    if (low >= 0x0ffffffcu && low <= 0x10000004u) return false;
+    if (d > 3.4028234663852886e38) return false;
     out = static_cast<float>(negative ? -d : d);
     p = q;
     return true;
 }
 
-float TextReader::readFloat() { return readFloatInline(); }
+float TextReader::readFloat() {
+    return readFloatInline();
+}
 
 // Separators, then a number that ParseFloatFast takes and a value end follows; `start` is where it begins.
-XFILE_INLINE bool TextReader::FastFloat(const std::uint8_t*& p, const std::uint8_t*& start, float& value) const {
+XFILE_INLINE bool TextReader::FastFloat(const std::uint8_t*& p, const std::uint8_t*& start,
+                                        float& value) const {
     const std::uint8_t* const end = end_;
     const std::uint8_t* q = p;
     while (q < end && (kClass[*q] & 1))
         ++q;
     start = q;
-    if (!ParseFloatFast(q, end, value) || q == end || !(kClass[*q] & 2))
-        return false;
+    if (!ParseFloatFast(q, end, value) || q == end || !(kClass[*q] & 2)) return false;
     p = q;
     return true;
 }
@@ -200,8 +193,7 @@ float TextReader::readFloatCareful() {
     const std::uint8_t* p;
     float value = 0;
     skipSpace();
-    if (p_ == end_)
-        failHere("unexpected end of file where a number was expected");
+    if (p_ == end_) failHere("unexpected end of file where a number was expected");
     p = p_;
     if (ParseFloatFast(p, end_, value)) {
         p_ = p;
@@ -209,8 +201,7 @@ float TextReader::readFloatCareful() {
     }
     const char* s = reinterpret_cast<const char*>(p_);
     const char* e = reinterpret_cast<const char*>(end_);
-    if (*s == '+')
-        ++s;
+    if (*s == '+') ++s;
     const auto [ptr, ec] = std::from_chars(s, e, value);
     if (ec == std::errc::invalid_argument || ptr == s)
         failHere("expected a number, found \"" + Quote(p_, end_) + "\"");
@@ -218,11 +209,9 @@ float TextReader::readFloatCareful() {
         // Too large or too small for a float: infinity or zero with the written sign.
         bool tiny = false;
         for (const char* q = s; q + 1 < ptr; ++q)
-            if ((*q == 'e' || *q == 'E') && q[1] == '-')
-                tiny = true;
+            if ((*q == 'e' || *q == 'E') && q[1] == '-') tiny = true;
         value = tiny ? 0.0f : std::numeric_limits<float>::infinity();
-        if (*s == '-')
-            value = -value;
+        if (*s == '-') value = -value;
     }
     p_ = reinterpret_cast<const std::uint8_t*>(ptr);
     return value;
@@ -242,7 +231,8 @@ void TextReader::readFloats(float* out, std::size_t count) {
     p_ = p;
 }
 
-void TextReader::readFloatGroups(std::uint8_t* out, std::size_t groups, std::size_t width, std::size_t stride) {
+void TextReader::readFloatGroups(std::uint8_t* out, std::size_t groups, std::size_t width,
+                                 std::size_t stride) {
     // The position stays in a local: the byte stores to `out` could alias the members.
     const std::uint8_t* p = p_;
     const std::uint8_t* start = p;
@@ -255,7 +245,8 @@ void TextReader::readFloatGroups(std::uint8_t* out, std::size_t groups, std::siz
                 p = p_;
                 start = begin_ + tokenStart_;
             }
-            std::memcpy(out + k * sizeof(float), &f, sizeof f); // one float at a time: no wide reads of narrow stores
+            std::memcpy(out + k * sizeof(float), &f,
+                        sizeof f); // one float at a time: no wide reads of narrow stores
         }
     tokenStart_ = static_cast<std::size_t>(start - begin_);
     p_ = p;
@@ -267,8 +258,7 @@ std::string_view TextReader::readString() {
         failHere(p_ == end_ ? "unexpected end of file where a string was expected" : "expected a string");
     const std::uint8_t* start = p_ + 1;
     const void* close = std::memchr(start, '"', static_cast<std::size_t>(end_ - start));
-    if (!close)
-        failHere("the string is not closed");
+    if (!close) failHere("the string is not closed");
     p_ = static_cast<const std::uint8_t*>(close) + 1;
     return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - 1 - start)};
 }
@@ -287,20 +277,17 @@ void TextReader::readGuid(Guid& guid) {
     while (p_ < end_ && *p_ != '>') {
         const int h = HexValue(*p_);
         if (h >= 0) {
-            if (digits == 32)
-                failHere("the GUID has more than 32 hex digits");
-            guid[static_cast<std::size_t>(digits / 2)] =
-                static_cast<std::uint8_t>(digits % 2 ? guid[static_cast<std::size_t>(digits / 2)] | h : h << 4);
+            if (digits == 32) failHere("the GUID has more than 32 hex digits");
+            guid[static_cast<std::size_t>(digits / 2)] = static_cast<std::uint8_t>(
+                digits % 2 ? guid[static_cast<std::size_t>(digits / 2)] | h : h << 4);
             ++digits;
         } else if (*p_ != '-' && kClasses[*p_] != kSpace) {
             failHere("the GUID holds a character that is not a hex digit");
         }
         ++p_;
     }
-    if (p_ == end_)
-        failHere("the GUID is not closed with '>'");
-    if (digits != 32)
-        failHere("the GUID has " + std::to_string(digits) + " hex digits instead of 32");
+    if (p_ == end_) failHere("the GUID is not closed with '>'");
+    if (digits != 32) failHere("the GUID has " + std::to_string(digits) + " hex digits instead of 32");
     ++p_;
 }
 
@@ -321,8 +308,7 @@ Item TextReader::nextItem(ItemHeader& header) {
         skipSpace();
         header = ItemHeader{};
         header.offset = tokenStart_;
-        if (p_ == end_)
-            return Item::End;
+        if (p_ == end_) return Item::End;
         const std::uint8_t c = *p_;
         if (c == '}') {
             ++p_;
@@ -332,10 +318,8 @@ Item TextReader::nextItem(ItemHeader& header) {
             ++p_;
             skipSpace();
             readNameAndGuid(header);
-            if (p_ == end_ || *p_ != '}')
-                failHere("expected '}' to close the reference");
-            if (header.name.empty() && !header.hasGuid)
-                failHere("the reference names no object");
+            if (p_ == end_ || *p_ != '}') failHere("expected '}' to close the reference");
+            if (header.name.empty() && !header.hasGuid) failHere("the reference names no object");
             ++p_;
             return Item::Reference;
         }
@@ -343,12 +327,10 @@ Item TextReader::nextItem(ItemHeader& header) {
             failHere("expected an object or '}', found \"" + Quote(p_, end_) + "\"");
         header.type = readName();
         skipSpace();
-        if (EqualsNoCase(header.type, "template")) {
-            if (p_ < end_ && kClasses[*p_] == kName)
-                readName();
+        if (EqualsAsciiNoCase(header.type, "template")) {
+            if (p_ < end_ && kClasses[*p_] == kName) readName();
             skipSpace();
-            if (p_ == end_ || *p_ != '{')
-                failHere("expected '{' after the template name");
+            if (p_ == end_ || *p_ != '{') failHere("expected '{' after the template name");
             ++p_;
             skipBody();
             continue;
@@ -370,8 +352,7 @@ void TextReader::skipBody() {
             ++p_;
         } else if (c == '}') {
             ++p_;
-            if (--depth == 0)
-                return;
+            if (--depth == 0) return;
         } else if (c == '"') {
             const void* close = std::memchr(p_ + 1, '"', static_cast<std::size_t>(end_ - p_ - 1));
             if (!close) {

@@ -1,5 +1,5 @@
-// The overlay font: a face matched by fontconfig, rasterised by FreeType into a glyph atlas for the 8-bit code
-// page's characters, drawn as textured quads in screen pixels.
+// The overlay font: a face matched by fontconfig, rasterised by FreeType into a glyph atlas for the 8-bit
+// code page's characters, drawn as textured quads in screen pixels.
 #include "gl_device.h"
 
 #include "platform/sys/sys.h"
@@ -18,8 +18,8 @@ struct GfxFontGlyph {
     int advance = 0;
 };
 
-// Invariants: one glyph per byte of the 8-bit text; the atlas (one red channel of coverage) lives in the context
-// of `contextSerial`.
+// Invariants: one glyph per byte of the 8-bit text; the atlas (one red channel of coverage) lives in the
+// context of `contextSerial`.
 struct GfxFont {
     std::uint64_t contextSerial = 0;
     GLuint atlas = 0;
@@ -103,11 +103,10 @@ bool MatchFontFile(std::string_view faceName, int weight, std::string& file, int
 char32_t CodePointOfByte(unsigned b) {
     const char c = static_cast<char>(b);
     const std::string u = AnsiToUtf8(std::string_view(&c, 1));
-    const auto* p = reinterpret_cast<const unsigned char*>(u.data());
-    if (u.size() == 1) return p[0];
-    if (u.size() == 2) return static_cast<char32_t>(((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu));
-    if (u.size() == 3) return static_cast<char32_t>(((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
-    return 0;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(u.data());
+    char32_t cp = 0;
+    DecodeUtf8Char(p, p + u.size(), cp);
+    return cp;
 }
 
 } // namespace
@@ -209,7 +208,8 @@ GfxFont* CreateFont(GfxDevice* device, int height, int weight, std::string_view 
 int GetTextWidth(const GfxFont* font, std::string_view ansiText) {
     if (!font) return 0;
     int w = 0;
-    for (char c : ansiText) w += font->glyphs[static_cast<unsigned char>(c)].advance;
+    for (char c : ansiText)
+        w += font->glyphs[static_cast<unsigned char>(c)].advance;
     return w;
 }
 
@@ -245,10 +245,9 @@ void DrawText(GfxDevice* device, GfxFont* font, std::string_view ansiText, const
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(t.program);
     glUniform2f(t.target, static_cast<float>(device->width), static_cast<float>(device->height));
-    const float color[4] = {static_cast<float>((argb >> 16) & 0xFFu) / 255.0f,
-                            static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
-                            static_cast<float>(argb & 0xFFu) / 255.0f,
-                            static_cast<float>((argb >> 24) & 0xFFu) / 255.0f};
+    const float color[4] = {
+        static_cast<float>((argb >> 16) & 0xFFu) / 255.0f, static_cast<float>((argb >> 8) & 0xFFu) / 255.0f,
+        static_cast<float>(argb & 0xFFu) / 255.0f, static_cast<float>((argb >> 24) & 0xFFu) / 255.0f};
     glUniform4fv(t.color, 1, color);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, font->atlas);
@@ -262,7 +261,9 @@ void DrawText(GfxDevice* device, GfxFont* font, std::string_view ansiText, const
     // The scene's GL states are set again from the device's record before the next subset is drawn.
 }
 
-std::string GetFontFile(const GfxFont* font) { return font ? font->file : std::string(); }
+std::string GetFontFile(const GfxFont* font) {
+    return font ? font->file : std::string();
+}
 
 void ReleaseFont(GfxFont* font) {
     if (!font) return;

@@ -1,5 +1,5 @@
-// Inside the graphics device: the records behind the handles of gfx.h, shared by device.cpp, font.cpp and
-// gfx_files.cpp. Not for use outside platform/gfx.
+// Inside the graphics device: the records behind the handles of gfx.h and what the parts of platform/gfx
+// share (context.cpp, device.cpp, resources.cpp, font.cpp). Not for use outside platform/gfx.
 #pragma once
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -39,11 +39,11 @@ struct GfxTextProgram {
 // The GL state of a context shared with the UI toolkit, as it was before the device drew into it.
 struct GfxSavedGlState {
     bool saved = false;
-    GLint framebuffer = 0, readFramebuffer = 0, program = 0, vertexArray = 0, arrayBuffer = 0, activeTexture = 0,
-          texture2d = 0;
+    GLint framebuffer = 0, readFramebuffer = 0, program = 0, vertexArray = 0, arrayBuffer = 0,
+          activeTexture = 0, texture2d = 0;
     GLint viewport[4] = {};
-    GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0, depthFunc = 0, frontFace = 0,
-          cullFace = 0, unpackAlignment = 0, packAlignment = 0;
+    GLint blendSrcRgb = 0, blendDstRgb = 0, blendSrcAlpha = 0, blendDstAlpha = 0, depthFunc = 0,
+          frontFace = 0, cullFace = 0, unpackAlignment = 0, packAlignment = 0;
     GLboolean blend = 0, depthTest = 0, cull = 0, scissor = 0, stencil = 0, depthMask = 0;
     GLboolean colorMask[4] = {};
     GLfloat clearColor[4] = {};
@@ -68,12 +68,13 @@ struct GfxDevice {
     GfxSavedGlState savedState; // window devices: saved by the first call of a frame, restored by its end
 };
 
-// Invariants: subsets as in XMesh; the buffers hold the vertices (position, uv) and the 32-bit indices.
+// Invariants: the subsets lie within the indices; the buffers hold the vertices (position, uv) and the 32-bit
+// indices.
 struct GfxMesh {
     std::uint64_t contextSerial = 0;
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::uint32_t faceCount = 0, vertexCount = 0;
-    std::vector<XSubset> subsets;
+    std::vector<GfxSubset> subsets;
 };
 
 struct GfxTexture {
@@ -82,8 +83,26 @@ struct GfxTexture {
     std::uint32_t width = 0, height = 0;
 };
 
-// The context registry: makes the context of `serial` current; false when it is gone (its GL names with it).
+// context.cpp
+// ---------------------------------------------------------------------------------------------------- The
+// context registry: objects remember the serial of the context they were made in.
+
+// The context for a device drawing into `window`: the window's own context when it has one (registered once
+// per context key), else a new surfaceless EGL context of the system's driver, else of Mesa's software
+// rasterizer. Returns the context's serial (current on return) and sets `kind`; 0 with `why` when there is
+// none.
+std::uint64_t AcquireContext(const GfxWindow& window, GfxDeviceKind& kind, std::string& why);
+// Gives up a device's hold on its context: an EGL context is destroyed; a window's context stays registered.
+void ReleaseContext(std::uint64_t serial);
+// Makes the context of `serial` current; false when it is gone (its GL names with it).
 bool MakeContextCurrent(std::uint64_t serial);
-// Binds the device's target, its viewport and makes its context current; false when the device cannot draw.
+// A window's context is shared with the UI toolkit: what a frame changes in it is saved first and put back
+// after.
+void SaveGlState(GfxSavedGlState& s);
+void RestoreGlState(GfxSavedGlState& s);
+
+// device.cpp
+// ----------------------------------------------------------------------------------------------------- Binds
+// the device's target, its viewport and makes its context current; false when the device cannot draw.
 bool BindTarget(GfxDevice* device);
 GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std::string& log);

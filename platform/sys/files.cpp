@@ -1,5 +1,5 @@
-// Paths, files and directories: the case-insensitive resolver, whole-file reads, listings, the current directory
-// and the write-to-temporary-then-move writer.
+// Paths, files and directories: the case-insensitive resolver, whole-file reads, listings, the current
+// directory and the write-to-temporary-then-move writer.
 #include "sys.h"
 
 #include <algorithm>
@@ -8,47 +8,27 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Folds ASCII and Latin-1 letters of a UTF-8 string to lower case, byte for byte otherwise.
-std::string FoldCase(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        if (b >= 'A' && b <= 'Z') {
-            out += static_cast<char>(b + 32);
-        } else if (b == 0xC3 && i + 1 < utf8.size()) {
-            // U+00C0..U+00DE (but U+00D7) are the upper-case letters of Latin-1: 0xC3 0x80..0x9E.
-            auto b1 = static_cast<unsigned char>(utf8[i + 1]);
-            if (b1 >= 0x80 && b1 <= 0x9E && b1 != 0x97) b1 = static_cast<unsigned char>(b1 + 0x20);
-            out += static_cast<char>(b);
-            out += static_cast<char>(b1);
-            ++i;
-        } else {
-            out += static_cast<char>(b);
-        }
-    }
-    return out;
-}
 
 bool PathExists(const std::string& p) {
     struct stat st {};
     return lstat(p.c_str(), &st) == 0;
 }
 
-// The entry of `dir` whose name equals `name` without regard to case; the first in byte order when several do.
+// The entry of `dir` whose name equals `name` without regard to case; the first in byte order when several
+// do.
 bool FindFolded(const std::string& dir, const std::string& name, std::string& found) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
-    const std::string want = FoldCase(name);
+    const std::string want = FoldAsciiLatin1(name);
     bool any = false;
     while (dirent* e = readdir(d)) {
         const std::string candidate = e->d_name;
-        if (FoldCase(candidate) == want && (!any || candidate < found)) {
+        if (FoldAsciiLatin1(candidate) == want && (!any || candidate < found)) {
             found = candidate;
             any = true;
         }
@@ -57,7 +37,9 @@ bool FindFolded(const std::string& dir, const std::string& name, std::string& fo
     return any;
 }
 
-std::string ReasonOf(int err) { return std::strerror(err); }
+std::string ReasonOf(int err) {
+    return std::strerror(err);
+}
 
 std::string ParentOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -91,8 +73,10 @@ std::string DiskPath(std::string_view ansiPath) {
                 const std::string dir = out.empty() ? std::string() : out;
                 if (!PathExists(out + comp)) {
                     std::string found;
-                    if (FindFolded(dir, comp, found)) use = found;
-                    else resolving = false;
+                    if (FindFolded(dir, comp, found))
+                        use = found;
+                    else
+                        resolving = false;
                 }
             }
             out += use;
@@ -116,18 +100,70 @@ bool DirectoryExists(std::string_view ansiPath) {
     return stat(DiskPath(ansiPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-ReadResult ReadWholeFile(std::string_view ansiPath) {
+namespace {
+
+std::string SizeText(std::uint64_t bytes) {
+    if (bytes >= (std::uint64_t{1} << 20) && bytes % (std::uint64_t{1} << 20) == 0)
+        return std::to_string(bytes >> 20) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
+
+ReadResult TooLarge(std::uint64_t maxBytes) {
+    ReadResult r;
+    r.failure = ReadFailure::TooLarge;
+    r.reason = "the file is larger than " + SizeText(maxBytes);
+    return r;
+}
+
+// Reads the open regular file to its end; false with the failure set when a read fails or the file has grown
+// past the cap since its size was taken.
+bool ReadOpenFile(int fd, std::uint64_t knownSize, std::uint64_t maxBytes, ReadResult& r) {
+    r.bytes.resize(static_cast<std::size_t>(knownSize));
+    std::size_t done = 0;
+    std::uint8_t more[65536];
+    for (;;) {
+        const bool inPlace = done < r.bytes.size();
+        std::uint8_t* to = inPlace ? r.bytes.data() + done : more;
+        const std::size_t room = inPlace ? r.bytes.size() - done : sizeof more;
+        const ssize_t n = read(fd, to, room);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            r = ReadResult{};
+            r.failure = ReadFailure::IoError;
+            r.reason = ReasonOf(err);
+            return false;
+        }
+        if (!inPlace) {
+            if (done + static_cast<std::size_t>(n) > maxBytes) {
+                r = TooLarge(maxBytes);
+                return false;
+            }
+            r.bytes.insert(r.bytes.end(), more, more + n);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    r.bytes.resize(done);
+    return true;
+}
+
+} // namespace
+
+ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes) {
     ReadResult r;
     const std::string path = DiskPath(ansiPath);
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device opens at once and is refused below.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
         r.reason = ReasonOf(err);
         if (err == ENOENT) {
             struct stat st {};
             const std::string parent = ParentOf(path);
-            r.failure = (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? ReadFailure::FileNotFound
-                                                                                 : ReadFailure::DirectoryNotFound;
+            r.failure = (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                            ? ReadFailure::FileNotFound
+                            : ReadFailure::DirectoryNotFound;
         } else if (err == ENOTDIR) {
             r.failure = ReadFailure::DirectoryNotFound;
         } else if (err == EACCES || err == EPERM) {
@@ -138,25 +174,25 @@ ReadResult ReadWholeFile(std::string_view ansiPath) {
         return r;
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        close(fd);
+    if (fstat(fd, &st) != 0) {
+        r.failure = ReadFailure::IoError;
+        r.reason = ReasonOf(errno);
+    } else if (S_ISDIR(st.st_mode)) {
         r.failure = ReadFailure::IsDirectory;
         r.reason = ReasonOf(EISDIR);
-        return r;
-    }
-    if (st.st_size > 0) r.bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buf[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.failure = ReadFailure::IoError;
-            r.reason = ReasonOf(errno);
-            r.bytes.clear();
-            break;
+    } else if (!S_ISREG(st.st_mode)) {
+        r.failure = ReadFailure::NotRegularFile;
+        r.reason = "not a regular file";
+    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        r = TooLarge(maxBytes);
+    } else {
+        try {
+            ReadOpenFile(fd, static_cast<std::uint64_t>(st.st_size), maxBytes, r);
+        } catch (const std::bad_alloc&) {
+            r = ReadResult{};
+            r.failure = ReadFailure::OutOfMemory;
+            r.reason = "not enough memory to read the file";
         }
-        r.bytes.insert(r.bytes.end(), buf, buf + n);
     }
     close(fd);
     return r;
@@ -166,23 +202,45 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
     names.clear();
     std::string dir = DiskPath(ansiDir);
     if (dir.empty()) dir = ".";
-    DIR* d = opendir(dir.c_str());
-    if (!d) return false;
-    const std::string foldedSuffix = FoldCase(suffix);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A directory that can be read but not searched lists names whose files cannot be reached: not listable.
+    if (faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+        close(fd);
+        return false;
+    }
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
+    const std::string foldedSuffix = FoldAsciiLatin1(suffix);
+    bool ok = true;
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() < suffix.size() || FoldCase(name.substr(name.size() - suffix.size())) != foldedSuffix)
+        if (name.size() < suffix.size() ||
+            FoldAsciiLatin1(name.substr(name.size() - suffix.size())) != foldedSuffix)
             continue;
         struct stat st {};
-        const std::string full = dir + (dir.back() == '/' ? "" : "/") + name;
-        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (fstatat(fd, name.c_str(), &st, 0) != 0) {
+            if (errno == EACCES) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
         std::string ansi;
         if (!Utf8ToAnsi(name, ansi)) continue;
         names.push_back(std::move(ansi));
     }
     closedir(d);
+    if (!ok) {
+        names.clear();
+        return false;
+    }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string fa = FoldCase(AnsiToUtf8(a)), fb = FoldCase(AnsiToUtf8(b));
+        const std::string fa = FoldAsciiLatin1(AnsiToUtf8(a)), fb = FoldAsciiLatin1(AnsiToUtf8(b));
         return fa != fb ? fa < fb : a < b;
     });
     return true;
@@ -207,8 +265,13 @@ std::string GetCurrentDir() {
 std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace) {
     const std::string target = DiskPath(ansiPath);
     const std::string dir = ParentOf(target);
-    std::string name = target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
+    std::string name =
+        target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
     if (name.empty()) return ReasonOf(EISDIR);
+    // Only a regular file is replaced: a device, a FIFO or a directory of that name is left alone.
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return S_ISDIR(existing.st_mode) ? ReasonOf(EISDIR) : std::string("not a regular file");
     std::string tmp = (dir == "/" ? "" : dir) + "/." + name + ".XXXXXX";
     if (target.find('/') == std::string::npos) tmp = "." + name + ".XXXXXX";
     const int fd = mkstemp(tmp.data());
@@ -244,7 +307,8 @@ std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, b
         // link() refuses an existing target with EEXIST on every file system that has hard links.
         if (link(tmp.c_str(), target.c_str()) != 0) {
             const int err = errno;
-            if (err == EEXIST || (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0))
+            if (err == EEXIST ||
+                (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0))
                 return fail(err == EEXIST ? err : errno);
             return std::string();
         }

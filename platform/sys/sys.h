@@ -16,19 +16,44 @@
 // ---------------------------------------------------------------------------------------------------------------
 // text.cpp: encodings
 
-// Windows-1252 bytes -> UTF-8. Bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
-// C1 control of the same value, so that the conversion never loses a byte.
+// Windows-1252 bytes -> UTF-8. Bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to
+// the C1 control of the same value, so that the conversion never loses a byte.
 std::string AnsiToUtf8(std::string_view ansi);
-// UTF-8 -> Windows-1252. Returns false (and leaves `out` unspecified) when the text is no valid UTF-8 or holds a
-// character that Windows-1252 cannot represent.
+// UTF-8 -> Windows-1252. Returns false (and leaves `out` unspecified) when the text is no valid UTF-8 or
+// holds a character that Windows-1252 cannot represent.
 bool Utf8ToAnsi(std::string_view utf8, std::string& out);
-// Latin-1 view of 8-bit bytes as UTF-8: every byte b becomes U+00bb. Lossless; used for machine-readable output.
+// Latin-1 view of 8-bit bytes as UTF-8: every byte b becomes U+00bb. Lossless; used for machine-readable
+// output.
 std::string Latin1ToUtf8(std::string_view bytes);
-// Decodes one UTF-8 character at p (p < end) into `cp` and returns the bytes taken (at least 1). An invalid or
-// cut sequence gives U+FFFD for its longest valid beginning (overlong forms and surrogates are invalid).
+// Decodes one UTF-8 character at p (p < end) into `cp` and returns the bytes taken (at least 1). An invalid
+// or cut sequence gives U+FFFD for its longest valid beginning (overlong forms and surrogates are invalid).
 std::size_t DecodeUtf8Char(const std::uint8_t* p, const std::uint8_t* end, char32_t& cp);
 // Appends the UTF-8 encoding of code point `cp` to `out`.
 void AppendUtf8(std::string& out, char32_t cp);
+
+// ---------------------------------------------------------------------------------------------------------------
+// text.cpp: letter case. Each rule is its own: callers depend on exactly what it folds.
+
+// Lower case of ASCII and Latin-1 letters (U+00C0..U+00DE but U+00D7) in UTF-8 text, every other byte as it
+// is: how the path resolver and the listings compare names.
+std::string FoldAsciiLatin1(std::string_view utf8);
+// Upper case by the Unicode simple case mapping, as far as it yields ASCII letters: a-z, U+0131 (dotless i)
+// -> I, U+017F (long s) -> S; everything else as it is. UTF-8 in and out (what the XLI counting pass
+// compares).
+std::string UpperToAsciiLetters(std::string_view utf8);
+// Upper case of one Windows-1252 character, whatever the locale: ASCII letters, the accented letters, and
+// the letters with a capital elsewhere in the page (š, œ, ž, ÿ).
+char UpperWindows1252(char c);
+// Equality with the ASCII letters compared without regard to case (all other bytes exactly).
+bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+
+// ---------------------------------------------------------------------------------------------------------------
+// text.cpp: numbers in the C locale, whatever the process locale
+
+// The C library's strtod and strtof in the C locale: leading white space skipped, the conversion stops at the
+// first character that does not fit (*end points there; to `s` when there is no number).
+double StrtodC(const char* s, char** end);
+float StrtofC(const char* s, char** end);
 
 // ---------------------------------------------------------------------------------------------------------------
 // messages.cpp: the message sink. Every message box of the program goes through ShowMessage.
@@ -48,7 +73,8 @@ MessageSink SetMessageSink(MessageSink sink);
 void ShowMessage(std::string_view text, std::string_view caption, MsgIcon icon);
 const char* MsgIconName(MsgIcon icon); // "none", "stop", "exclamation"
 
-// Collects the messages shown while it lives (tests, the CLI's JSON output); restores the previous sink after.
+// Collects the messages shown while it lives (tests, the CLI's JSON output); restores the previous sink
+// after.
 struct MessageRecorder {
     std::vector<Message> messages;
     MessageRecorder();
@@ -63,37 +89,54 @@ struct MessageRecorder {
 // ---------------------------------------------------------------------------------------------------------------
 // files.cpp: paths, files, directories
 
-// The native (UTF-8) path for an ANSI path: separators turned into '/', relative paths left relative, and every
-// component that does not exist with its exact spelling matched without regard to case (the first match in byte
-// order when several exist). Components that match nothing are kept as written, so the result names the path
-// that would be created.
+// The native (UTF-8) path for an ANSI path: separators turned into '/', relative paths left relative, and
+// every component that does not exist with its exact spelling matched without regard to case (the first match
+// in byte order when several exist). Components that match nothing are kept as written, so the result names
+// the path that would be created.
 std::string DiskPath(std::string_view ansiPath);
 
 bool FileExists(std::string_view ansiPath);      // a plain file (after resolving)
 bool DirectoryExists(std::string_view ansiPath); // a directory (after resolving)
 
 // Why a file could not be read, in the categories that the callers report differently.
-enum class ReadFailure { None, FileNotFound, DirectoryNotFound, AccessDenied, IsDirectory, IoError };
+enum class ReadFailure {
+    None,
+    FileNotFound,
+    DirectoryNotFound,
+    AccessDenied,
+    IsDirectory,
+    IoError,
+    NotRegularFile, // a FIFO, a device, a socket
+    TooLarge,       // above the caller's cap
+    OutOfMemory,
+};
 
 struct ReadResult {
     std::vector<std::uint8_t> bytes;
     ReadFailure failure = ReadFailure::None;
-    std::string reason; // the system's words (strerror) when failure != None
+    std::string reason; // the system's words (strerror), or what the check found, when failure != None
 };
-ReadResult ReadWholeFile(std::string_view ansiPath);
+// The cap of ReadWholeFile for callers without their own: far above any file the program reads.
+constexpr std::uint64_t kMaxReadBytes = std::uint64_t{1} << 30;
+// Reads a whole regular file. The file is opened without blocking and refused unless it is a regular file,
+// and refused before reading when it is larger than `maxBytes` (each kind of file has its cap); running out
+// of memory is a failure like the others.
+ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes = kMaxReadBytes);
 
-// The names (ANSI) of the plain files directly in `ansiDir` whose name ends with `suffix` compared without regard
-// to case, sorted by name without regard to case (ties by bytes). Names that cannot be represented in the ANSI
-// code page are left out. Returns false when the directory cannot be listed.
+// The names (ANSI) of the plain files directly in `ansiDir` whose name ends with `suffix` compared without
+// regard to case, sorted by name without regard to case (ties by bytes). Names that cannot be represented in
+// the ANSI code page are left out. Returns false when the directory cannot be listed, or cannot be searched
+// (read but not entered: its files cannot be reached).
 bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names);
 
 // The current directory as real process state.
 bool SetCurrentDir(std::string_view ansiPath);
 std::string GetCurrentDir(); // ANSI, no trailing '/' (but "/" for the root)
 
-// Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, then move into
-// place). With `noReplace` an existing file is never replaced (the move fails with EEXIST). Returns an empty string
-// on success, else the system's reason; nothing partial is left behind either way.
+// Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, then move
+// into place). With `noReplace` an existing file is never replaced (the move fails with EEXIST). Returns an
+// empty string on success, else the system's reason; nothing partial is left behind either way. A target that
+// exists and is not a regular file (a device, a FIFO, a directory) is never replaced.
 std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace);
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -112,8 +155,8 @@ enum class UiLanguage { German, English, Portuguese };
 UiLanguage GetUiLanguage();
 void SetUiLanguage(UiLanguage language); // overrides the environment (tests, a command-line switch)
 
-// The string table: the program's resources register their lookup at start-up (the system layer holds no texts).
-// The lookup gives the UTF-8 text of an ID in a language, or null for an unknown ID.
+// The string table: the program's resources register their lookup at start-up (the system layer holds no
+// texts). The lookup gives the UTF-8 text of an ID in a language, or null for an unknown ID.
 using StringTableLookup = const char* (*)(unsigned id, UiLanguage language);
 void SetStringTable(StringTableLookup lookup);
 

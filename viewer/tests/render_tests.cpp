@@ -1,5 +1,5 @@
 // Pixels of headless frames: background, size by the scale text, the turn by the clock, back faces, alpha-0
-// texels, the camera at zoom 0, and the overlay's colours and lines.
+// texels, opaque untextured subsets, the camera at zoom 0, and the overlay's colours and lines.
 #include "viewer_test_support.h"
 
 #include <cctype>
@@ -7,7 +7,6 @@
 
 namespace {
 
-using viewertest::DdsBytes;
 using viewertest::ScratchGame;
 using viewertest::ViewerTest;
 
@@ -17,13 +16,14 @@ constexpr std::uint8_t kBg[3] = {0xD4, 0xD0, 0xC8};
 // A square in the plane x = 0 from y0 to y1 and z0 to z1, one material, uv (0,0) at (y1, z1).
 std::string QuadX(float y0, float y1, float z0, float z1, const std::string& material) {
     char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "xof 0303txt 0032\nMesh Quad {\n4;\n0;%g;%g;,\n0;%g;%g;,\n0;%g;%g;,\n0;%g;%g;;\n1;\n4;0,1,2,3;;\n"
-                  "MeshMaterialList {\n1;\n1;\n0;;\n%s\n}\n"
-                  "MeshTextureCoords {\n4;\n0;0;,\n1;0;,\n1;1;,\n0;1;;\n}\n}\n",
-                  static_cast<double>(y1), static_cast<double>(z1), static_cast<double>(y0),
-                  static_cast<double>(z1), static_cast<double>(y0), static_cast<double>(z0),
-                  static_cast<double>(y1), static_cast<double>(z0), material.c_str());
+    std::snprintf(
+        buf, sizeof buf,
+        "xof 0303txt 0032\nMesh Quad {\n4;\n0;%g;%g;,\n0;%g;%g;,\n0;%g;%g;,\n0;%g;%g;;\n1;\n4;0,1,2,3;;\n"
+        "MeshMaterialList {\n1;\n1;\n0;;\n%s\n}\n"
+        "MeshTextureCoords {\n4;\n0;0;,\n1;0;,\n1;1;,\n0;1;;\n}\n}\n",
+        static_cast<double>(y1), static_cast<double>(z1), static_cast<double>(y0), static_cast<double>(z1),
+        static_cast<double>(y0), static_cast<double>(z0), static_cast<double>(y1), static_cast<double>(z0),
+        material.c_str());
     return buf;
 }
 
@@ -59,12 +59,14 @@ class Render : public ViewerTest {
     int Count(int y0, int y1, int r, int g, int b) const {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < kSize; ++x) n += Is(x, y, r, g, b) ? 1 : 0;
+            for (int x = 0; x < kSize; ++x)
+                n += Is(x, y, r, g, b) ? 1 : 0;
         return n;
     }
     int CoveredWidth(int y) const {
         int n = 0;
-        for (int x = 0; x < kSize; ++x) n += IsBackground(x, y) ? 0 : 1;
+        for (int x = 0; x < kSize; ++x)
+            n += IsBackground(x, y) ? 0 : 1;
         return n;
     }
 
@@ -73,9 +75,9 @@ class Render : public ViewerTest {
     std::vector<std::uint8_t> pixels_;
 };
 
-#define SHOW_OR_SKIP(...)                                                                                     \
-    do {                                                                                                      \
-        if (!Show(__VA_ARGS__)) GTEST_SKIP() << "no OpenGL device (no EGL display)";                          \
+#define SHOW_OR_SKIP(...)                                                                                    \
+    do {                                                                                                     \
+        if (!Show(__VA_ARGS__)) GTEST_SKIP() << "no OpenGL device (no EGL display)";                         \
     } while (0)
 
 TEST_F(Render, ScaleHalfDrawsTheModelAtItsOwnSizeAndOneAtTwice) {
@@ -99,8 +101,8 @@ TEST_F(Render, ScaleHalfDrawsTheModelAtItsOwnSizeAndOneAtTwice) {
 }
 
 TEST_F(Render, ModelTurnsOneRadianPerTwoAndAHalfSeconds) {
-    // A box from x = 0.5 to 1.5 (straight ahead, behind the origin) turns a quarter counter-clockwise seen from
-    // +z, to y = 0.5 .. 1.5: the camera's left.
+    // A box from x = 0.5 to 1.5 (straight ahead, behind the origin) turns a quarter counter-clockwise seen
+    // from +z, to y = 0.5 .. 1.5: the camera's left.
     const std::string box = "xof 0303txt 0032\nMesh Box {\n8;\n"
                             "0.5;-0.2;-0.3;,1.5;-0.2;-0.3;,0.5;0.2;-0.3;,1.5;0.2;-0.3;,"
                             "0.5;-0.2;0.3;,1.5;-0.2;0.3;,0.5;0.2;0.3;,1.5;0.2;0.3;;\n6;\n"
@@ -135,7 +137,7 @@ TEST_F(Render, BackFacesAreDrawn) {
 
 TEST_F(Render, TexelsWithAlphaZeroAreNotDrawn) {
     // Two texels: transparent on the left (u = 0), red on the right.
-    game_.Write("scenes/textures/half.dds", DdsBytes(2, 1, {0, 255, 0, 0, 255, 0, 0, 255}));
+    game_.Write("scenes/textures/half.dds", MakeDdsFromRgba(2, 1, {0, 255, 0, 0, 255, 0, 0, 255}));
     const std::string material = "Material {\n1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n"
                                  "TextureFilename {\n\"scenes\\textures\\half.bmp\";\n}\n}";
     SHOW_OR_SKIP("half.x", QuadX(-1, 1, -1, 1, material));
@@ -143,6 +145,21 @@ TEST_F(Render, TexelsWithAlphaZeroAreNotDrawn) {
     Frame();
     EXPECT_TRUE(IsBackground(kSize / 2 - 20, kSize / 2));
     EXPECT_TRUE(Is(kSize / 2 + 20, kSize / 2, 255, 0, 0));
+}
+
+TEST_F(Render, UntexturedSubsetsAreOpaqueInTheMaterialsColour) {
+    // Without a material list the default material (grey, alpha 0) applies; a material with alpha 0.5 is not
+    // blended either: an empty texture stage reads as opaque white.
+    const std::string plain =
+        "xof 0303txt 0032\nMesh Quad {\n4;\n0;1;1;,\n0;-1;1;,\n0;-1;-1;,\n0;1;-1;;\n1;\n"
+        "4;0,1,2,3;;\n}\n";
+    SHOW_OR_SKIP("plain.x", plain);
+    Frame();
+    EXPECT_TRUE(Is(kSize / 2, kSize / 2, 128, 128, 128));
+    SHOW_OR_SKIP("half.x",
+                 QuadX(-1, 1, -1, 1, "Material {\n0.0;0.0;1.0;0.5;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n}"));
+    Frame();
+    EXPECT_TRUE(Is(kSize / 2, kSize / 2, 0, 0, 255));
 }
 
 TEST_F(Render, ZoomZeroLeavesTheModelOutAndKeepsTheOverlay) {
@@ -161,14 +178,15 @@ TEST_F(Render, OverlayLinesAndTheRedRequestForAGameDirectory) {
     SHOW_OR_SKIP("square.x", QuadX(-1, 1, -1, 1, kWhite));
     Frame();
     const int green = Count(kSize - 100, kSize - 40, 0x00, 0x7E, 0x4E);
-    EXPECT_GT(green, 100);                                     // three counted lines
+    EXPECT_GT(green, 100);                                          // three counted lines
     EXPECT_GT(Count(kSize - 40, kSize - 20, 0xFF, 0x00, 0x00), 50); // the fourth line in red
     EXPECT_EQ(Count(kSize - 40, kSize - 20, 0x00, 0x7E, 0x4E), 0);
     EXPECT_GT(Count(kSize - 20, kSize, 0x00, 0x7E, 0x4E), 20); // the file name
     EXPECT_EQ(Count(0, kSize - 100, 0x00, 0x7E, 0x4E), 0);     // nothing above the overlay
     // The overlay starts 10 pixels from the left edge.
     for (int y = kSize - 100; y < kSize; ++y)
-        for (int x = 0; x < 10; ++x) ASSERT_TRUE(IsBackground(x, y)) << x << "," << y;
+        for (int x = 0; x < 10; ++x)
+            ASSERT_TRUE(IsBackground(x, y)) << x << "," << y;
 
     isVekDir = 1;
     VekDir = "/games/vek/";
@@ -193,7 +211,8 @@ TEST_F(Render, PeerModelsAreShownWithoutFault) {
     int shown = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(peers)) {
         std::string ext = entry.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : ext)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (!entry.is_regular_file() || ext != ".x") continue;
         SCOPED_TRACE(entry.path().string());
         MessageRecorder recorder;
@@ -212,12 +231,16 @@ TEST_F(Render, PeerModelsAreShownWithoutFault) {
     ASSERT_EQ(g_dwNumMaterials, 1u);
     EXPECT_NE(g_pMeshTextures[0], nullptr);
     Frame();
-    EXPECT_GT(kSize * (kSize - 100) - [&] {
-        int background = 0;
-        for (int y = 0; y < kSize - 100; ++y)
-            for (int x = 0; x < kSize; ++x) background += IsBackground(x, y) ? 1 : 0;
-        return background;
-    }(), 1000);
+    EXPECT_GT(
+        kSize * (kSize - 100) -
+            [&] {
+                int background = 0;
+                for (int y = 0; y < kSize - 100; ++y)
+                    for (int x = 0; x < kSize; ++x)
+                        background += IsBackground(x, y) ? 1 : 0;
+                return background;
+            }(),
+        1000);
 }
 
 } // namespace

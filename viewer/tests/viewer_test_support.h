@@ -1,49 +1,20 @@
-// Fixtures of the viewer tests: a scratch game-like directory with .x files and DDS textures written by the test,
+// Fixtures of the viewer tests: a scratch game-like directory with .x files and textures written by the test,
 // an offscreen render window, and the reset of the viewer's globals.
 #pragma once
 
 #include "install/gamedir.h"
 #include "platform/sys/sys.h"
+#include "testing/test_support.h"
 #include "viewer/viewer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace viewertest {
-
-// An uncompressed A8R8G8B8 DDS file of `w` x `h` texels, rows top first, from RGBA bytes.
-inline std::string DdsBytes(std::uint32_t w, std::uint32_t h, const std::vector<std::uint8_t>& rgba) {
-    std::uint32_t header[31] = {};
-    header[0] = 124;
-    header[1] = 0x100F; // caps, height, width, pitch, pixel format
-    header[2] = h;
-    header[3] = w;
-    header[4] = w * 4;
-    header[18] = 32;   // pixel format size
-    header[19] = 0x41; // RGB with alpha
-    header[21] = 32;
-    header[22] = 0x00FF0000u;
-    header[23] = 0x0000FF00u;
-    header[24] = 0x000000FFu;
-    header[25] = 0xFF000000u;
-    header[26] = 0x1000; // a texture
-    std::string out = "DDS ";
-    out.append(reinterpret_cast<const char*>(header), sizeof header);
-    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        out += static_cast<char>(rgba[i + 2]);
-        out += static_cast<char>(rgba[i + 1]);
-        out += static_cast<char>(rgba[i]);
-        out += static_cast<char>(rgba[i + 3]);
-    }
-    return out;
-}
 
 struct XMaterialText {
     std::string rgba = "1.0;1.0;1.0;1.0;"; // face colour
@@ -60,15 +31,17 @@ inline std::string BoxesX(const std::vector<XMaterialText>& materials) {
         const float y0 = static_cast<float>(b) * 1.5f, y1 = y0 + 1.0f;
         for (int i = 0; i < 8; ++i) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "%g;%g;%g;%s\n", (i & 1) ? 0.5 : -0.5, static_cast<double>((i & 2) ? y1 : y0),
-                          (i & 4) ? 0.5 : -0.5, (b + 1 == boxes && i == 7) ? ";" : ",");
+            std::snprintf(buf, sizeof buf, "%g;%g;%g;%s\n", (i & 1) ? 0.5 : -0.5,
+                          static_cast<double>((i & 2) ? y1 : y0), (i & 4) ? 0.5 : -0.5,
+                          (b + 1 == boxes && i == 7) ? ";" : ",");
             v += buf;
         }
-        const int q[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        const int q[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
         for (int k = 0; k < 6; ++k) {
             char buf[96];
-            std::snprintf(buf, sizeof buf, "4;%d,%d,%d,%d;%s\n", vertex + q[k][0], vertex + q[k][1], vertex + q[k][2],
-                          vertex + q[k][3], (b + 1 == boxes && k == 5) ? ";" : ",");
+            std::snprintf(buf, sizeof buf, "4;%d,%d,%d,%d;%s\n", vertex + q[k][0], vertex + q[k][1],
+                          vertex + q[k][2], vertex + q[k][3], (b + 1 == boxes && k == 5) ? ";" : ",");
             f += buf;
         }
         vertex += 8;
@@ -76,7 +49,8 @@ inline std::string BoxesX(const std::vector<XMaterialText>& materials) {
     std::string x = "xof 0303txt 0032\nMesh Boxes {\n" + std::to_string(8 * boxes) + ";\n" + v +
                     std::to_string(6 * boxes) + ";\n" + f;
     if (!materials.empty()) {
-        x += "MeshMaterialList {\n" + std::to_string(materials.size()) + ";\n" + std::to_string(6 * boxes) + ";\n";
+        x += "MeshMaterialList {\n" + std::to_string(materials.size()) + ";\n" + std::to_string(6 * boxes) +
+             ";\n";
         for (std::size_t b = 0; b < boxes; ++b)
             for (int k = 0; k < 6; ++k)
                 x += std::to_string(b) + ((b + 1 == boxes && k == 5) ? ";\n" : ",");
@@ -94,27 +68,16 @@ inline std::string BoxesX(const std::vector<XMaterialText>& materials) {
 class ScratchGame {
   public:
     ScratchGame() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("vv_viewer_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        std::filesystem::create_directories(root_ / "scenes" / "xfiles");
-        std::filesystem::create_directories(root_ / "scenes" / "textures");
+        std::filesystem::create_directories(dir_.path + "scenes/xfiles");
+        std::filesystem::create_directories(dir_.path + "scenes/textures");
     }
-    ~ScratchGame() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    ScratchGame(const ScratchGame&) = delete;
-    ScratchGame& operator=(const ScratchGame&) = delete;
 
-    std::string Root() const { return root_.string(); }
-    std::string XDir() const { return (root_ / "scenes" / "xfiles").string(); }
-    void Write(const std::string& relative, const std::string& bytes) const {
-        std::ofstream(root_ / relative, std::ios::binary) << bytes;
-    }
+    std::string Root() const { return dir_.path.substr(0, dir_.path.size() - 1); }
+    std::string XDir() const { return dir_.path + "scenes/xfiles"; }
+    void Write(const std::string& relative, const std::string& bytes) const { dir_.write(relative, bytes); }
 
   private:
-    std::filesystem::path root_;
-    static inline int counter_ = 0;
+    ScratchDir dir_;
 };
 
 // Every test starts and ends with an empty viewer in the English interface, the clock fixed at 0, the current
@@ -153,10 +116,10 @@ class ViewerTest : public testing::Test {
     std::string cwd_;
 };
 
-#define VV_NEED_DEVICE()                                                                                      \
-    do {                                                                                                      \
-        MessageRecorder deviceMessages_;                                                                      \
-        if (!NeedDevice()) GTEST_SKIP() << "no OpenGL device (no EGL display)";                               \
+#define VV_NEED_DEVICE()                                                                                     \
+    do {                                                                                                     \
+        MessageRecorder deviceMessages_;                                                                     \
+        if (!NeedDevice()) GTEST_SKIP() << "no OpenGL device (no EGL display)";                              \
     } while (0)
 
 } // namespace viewertest

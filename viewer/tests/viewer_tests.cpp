@@ -1,5 +1,5 @@
-// The viewer's loading: texture-path resolution, the scale text, materials and textures with their messages, and
-// the model switch with its fallback to the default model.
+// The viewer's loading: texture-path resolution, the scale text, materials and textures with their messages,
+// and the model switch with its fallback to the default model.
 #include "viewer_test_support.h"
 
 #include <clocale>
@@ -7,7 +7,6 @@
 namespace {
 
 using viewertest::BoxesX;
-using viewertest::DdsBytes;
 using viewertest::ScratchGame;
 using viewertest::ViewerTest;
 
@@ -17,14 +16,15 @@ TEST(GetTexturePath, RewritesTheGamesNamesToItsDdsFiles) {
         const char* path;
     } cases[] = {
         {"scenes\\textures\\wagon_01.bmp", "..\\TEXTURES\\WAGON_01.DDS"},
-        {"C:\\Games\\Scenes\\Tex\\Roof.Bmp", "..\\TEX\\ROOF.DDS"},  // marker in any case; drive and dirs dropped
+        {"C:\\Games\\Scenes\\Tex\\Roof.Bmp",
+         "..\\TEX\\ROOF.DDS"}, // marker in any case; drive and dirs dropped
         {"scenes\\textures\\a.bmp.bmp", "..\\TEXTURES\\A.DDS.DDS"}, // every ".BMP"
         {"scenes\\textures\\a.BMPX", "..\\TEXTURES\\A.DDSX"},
         {"scenes\\textures\\a.dds", "..\\TEXTURES\\A.DDS"},
         {"scenes\\textures\\a.tga", "..\\TEXTURES\\A.TGA"},
-        {"old_scenes\\scenes\\t.bmp", "..\\SCENES\\T.DDS"},         // the first occurrence counts
-        {"scenes\\textures\\x.bmp \t", "..\\TEXTURES\\X.DDS"},      // white space at the end stripped
-        {"scenes\\\\textures\\\\x.bmp", "..\\\\TEXTURES\\\\X.DDS"}, // doubled separators stay doubled
+        {"old_scenes\\scenes\\t.bmp", "..\\SCENES\\T.DDS"},               // the first occurrence counts
+        {"scenes\\textures\\x.bmp \t", "..\\TEXTURES\\X.DDS"},            // white space at the end stripped
+        {"scenes\\\\textures\\\\x.bmp", "..\\\\TEXTURES\\\\X.DDS"},       // doubled separators stay doubled
         {"scenes\\textures\\\xe4pfel.bmp", "..\\TEXTURES\\\xc4PFEL.DDS"}, // Windows-1252 letters upper-cased
         // Without the marker: the name as written, upper-cased, ".BMP" replaced, relative to the X-file.
         {"roof.bmp", "ROOF.DDS"},
@@ -47,7 +47,7 @@ TEST(GetScaleValue, ReadsLikeAtofInTheCLocale) {
         double value;
     } cases[] = {
         {"0.5", 0.5}, {"1.0", 1.0}, {" \t2.25", 2.25}, {"1.5abc", 1.5}, {"1,5", 1.0},
-        {"abc", 0.0}, {"", 0.0},     {"-3", -3.0},     {"+.5", 0.5},    {"1e1", 10.0},
+        {"abc", 0.0}, {"", 0.0},    {"-3", -3.0},      {"+.5", 0.5},    {"1e1", 10.0},
     };
     // A German process locale (as a GUI toolkit sets it) must not turn the decimal point into a comma.
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
@@ -79,11 +79,10 @@ class Loading : public ViewerTest {};
 TEST_F(Loading, ThreeMaterialsReportTheMissingTextureAndTheUntexturedCount) {
     VV_NEED_DEVICE();
     ScratchGame game;
-    game.Write("scenes/textures/A.dds", DdsBytes(1, 1, {255, 0, 0, 255}));
-    game.Write("scenes/xfiles/three.x",
-               BoxesX({{"0.2;0.4;0.6;0.8;", "scenes\\textures\\a.bmp"},
-                       {"1.0;1.0;1.0;1.0;", "scenes\\textures\\missing.bmp"},
-                       {"0.5;0.5;0.5;1.0;", ""}}));
+    game.Write("scenes/textures/A.dds", MakeDdsFromRgba(1, 1, {255, 0, 0, 255}));
+    game.Write("scenes/xfiles/three.x", BoxesX({{"0.2;0.4;0.6;0.8;", "scenes\\textures\\a.bmp"},
+                                                {"1.0;1.0;1.0;1.0;", "scenes\\textures\\missing.bmp"},
+                                                {"0.5;0.5;0.5;1.0;", ""}}));
     ASSERT_TRUE(SetCurrentDir(game.XDir()));
     MessageRecorder recorder;
     ASSERT_EQ(LoadMeshFromX("three.x"), 1);
@@ -133,6 +132,13 @@ TEST_F(Loading, ZeroMaterialsLoadWithoutAnyMessage) {
     EXPECT_TRUE(g_pMeshTextures.empty());
 }
 
+TEST(Clock, FixedValueStandsForTheSystemClock) {
+    SetFixedClock(12345u);
+    EXPECT_EQ(GetClockMs(), 12345u);
+    SetFixedClock(std::nullopt);
+    EXPECT_NEAR(static_cast<double>(GetClockMs()), static_cast<double>(GetTickMs()), 1000.0);
+}
+
 TEST_F(Loading, FileWithoutMaterialListGetsTheDefaultMaterial) {
     VV_NEED_DEVICE();
     ScratchGame game;
@@ -143,14 +149,15 @@ TEST_F(Loading, FileWithoutMaterialListGetsTheDefaultMaterial) {
     LoadMaterialFromBuffer();
     ASSERT_EQ(g_dwNumMaterials, 1u);
     EXPECT_FLOAT_EQ(g_pMeshMaterials[0].ambient.r, 0.5f);
-    EXPECT_FLOAT_EQ(g_pMeshMaterials[0].ambient.a, 0.0f); // drawn by nobody: alpha 0 fails the alpha test
+    EXPECT_FLOAT_EQ(g_pMeshMaterials[0].ambient.a, 0.0f); // untextured: drawn opaque all the same
     ASSERT_EQ(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].text, "1 ");
 }
 
 TEST_F(Loading, InvalidFileShowsXFileNotFoundAndTheDefaultModel) {
     ScratchGame game;
-    game.Write("scenes/xfiles/broken.x", "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }\n");
+    game.Write("scenes/xfiles/broken.x",
+               "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }\n");
     MessageRecorder recorder;
     LoadModel("broken.x", "1.0", game.XDir());
     if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
@@ -171,13 +178,14 @@ TEST_F(Loading, InvalidFileShowsXFileNotFoundAndTheDefaultModel) {
     EXPECT_EQ(DiskPath(GetCurrentDir()), DiskPath(gVoxaDir + "/scenes/xfiles"));
     // The default model's textured material found its texture.
     bool textured = false;
-    for (GfxTexture* t : g_pMeshTextures) textured = textured || t != nullptr;
+    for (GfxTexture* t : g_pMeshTextures)
+        textured = textured || t != nullptr;
     EXPECT_TRUE(textured);
 }
 
 TEST_F(Loading, SwitchSetsScaleNameZoomAndDirectory) {
     ScratchGame game;
-    game.Write("scenes/textures/a.dds", DdsBytes(1, 1, {255, 0, 0, 255}));
+    game.Write("scenes/textures/a.dds", MakeDdsFromRgba(1, 1, {255, 0, 0, 255}));
     game.Write("scenes/xfiles/one.x", BoxesX({{"1.0;1.0;1.0;1.0;", "scenes\\textures\\a.bmp"}}));
     ZoomFactor = 3.0f;
     MessageRecorder recorder;
@@ -247,7 +255,8 @@ TEST_F(Loading, WithoutTheSystemsDriverTheSoftwareRasterizerDrawsWithoutAMessage
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(GetDeviceKind(g_pDX9Device), GfxDeviceKind::Software);
     const std::string renderer = GetDeviceRenderer(g_pDX9Device);
-    EXPECT_TRUE(renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos)
+    EXPECT_TRUE(renderer.find("llvmpipe") != std::string::npos ||
+                renderer.find("softpipe") != std::string::npos)
         << renderer;
     EXPECT_EQ(GetRenderState(g_pDX9Device, GfxState::Ambient), 0xFFFFFFFFu);
 }

@@ -1,6 +1,8 @@
 // Tests of our .x reader: the counts the viewer relies on, the four encodings of one file, separator quirks,
-// failures with their exact words, truncation, and a comparison with Assimp over real files of other exporters.
+// failures with their exact words, truncation, and a comparison with Assimp over real files of other
+// exporters.
 #include "formats/xfile/xfile.h"
+#include "testing/test_support.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -15,6 +17,9 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,8 +40,7 @@ bool LoadText(std::string_view text, XMesh& mesh, XLoadError& error) {
 std::string ErrorOf(std::string_view text) {
     XMesh mesh;
     XLoadError error;
-    if (LoadText(text, mesh, error))
-        return "";
+    if (LoadText(text, mesh, error)) return "";
     EXPECT_EQ(mesh.vertexCount(), 0u);
     return error.describe();
 }
@@ -117,7 +121,8 @@ TEST(XFileContent, BoxMaterialsNormalsAndSubsets) {
     }
     // Every vertex's normal is normalised (the file writes (0,0,2)) and each face's corners share it.
     for (const XVertex& v : mesh.vertices)
-        EXPECT_FLOAT_EQ(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2], 1.0f);
+        EXPECT_FLOAT_EQ(v.normal[0] * v.normal[0] + v.normal[1] * v.normal[1] + v.normal[2] * v.normal[2],
+                        1.0f);
     // Texture coordinates belong to positions: every copy of position 6 (1,1,1) has uv (0.5, 1).
     int copies = 0;
     for (const XVertex& v : mesh.vertices)
@@ -163,16 +168,15 @@ TEST(XFileContent, NestedFramesApplyInnerThenOuter) {
 
 TEST(XFileContent, FansMaterialsAndDefaults) {
     // A pentagon fans into 3 triangles (v0, vi, vi+1); faces are grouped by material, stable in file order;
-    // two meshes' lists are concatenated without merging equal materials; a mesh without a list in such a file
-    // gets a default material of its own at its place.
-    const char* text =
-        "xof 0303txt 0032\n"
-        "Material Shared { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"
-        "Mesh A { 5; 0;0;0;, 1;0;0;, 2;1;0;, 1;2;0;, 0;1;0;; 2; 5;0,1,2,3,4;, 3;0,2,4;;\n"
-        "  MeshMaterialList { 2; 2; 1,0;; {Shared} {Shared} } }\n"
-        "Mesh B { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n"
-        "Mesh C { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;2,1,0;;\n"
-        "  MeshMaterialList { 1; 1; 0;; Material { 0;1;0;1;; 5; 0;0;0;; 0;0;0;; } } }\n";
+    // two meshes' lists are concatenated without merging equal materials; a mesh without a list in such a
+    // file gets a default material of its own at its place.
+    const char* text = "xof 0303txt 0032\n"
+                       "Material Shared { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"
+                       "Mesh A { 5; 0;0;0;, 1;0;0;, 2;1;0;, 1;2;0;, 0;1;0;; 2; 5;0,1,2,3,4;, 3;0,2,4;;\n"
+                       "  MeshMaterialList { 2; 2; 1,0;; {Shared} {Shared} } }\n"
+                       "Mesh B { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n"
+                       "Mesh C { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;2,1,0;;\n"
+                       "  MeshMaterialList { 1; 1; 0;; Material { 0;1;0;1;; 5; 0;0;0;; 0;0;0;; } } }\n";
     XMesh mesh;
     XLoadError error;
     ASSERT_TRUE(LoadText(text, mesh, error)) << error.describe();
@@ -191,9 +195,10 @@ TEST(XFileContent, FansMaterialsAndDefaults) {
 
 TEST(XFileContent, MeshWithoutVerticesAddsNothing) {
     // Not even its materials: the file's one mesh with vertices has no list, so the default material alone.
-    const char* text = "xof 0303txt 0032\n"
-                       "Mesh Empty { 0; 0; MeshMaterialList { 1; 0; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } } }\n"
-                       "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
+    const char* text =
+        "xof 0303txt 0032\n"
+        "Mesh Empty { 0; 0; MeshMaterialList { 1; 0; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } } }\n"
+        "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
     XMesh mesh;
     XLoadError error;
     ASSERT_TRUE(LoadText(text, mesh, error)) << error.describe();
@@ -203,10 +208,10 @@ TEST(XFileContent, MeshWithoutVerticesAddsNothing) {
 }
 
 TEST(XFileContent, ManyNormalsOnOnePositionMakeOneCopyEach) {
-    // 2000 triangles on the same three positions, each with its own normal: the first keeps the positions, every
-    // other one gets three copies. (A quadratic search here would make such a file hang the viewer.)
-    std::string text = "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2000;\n" + Repeat("3;0,1,2;,\n", 2000) +
-                       "MeshNormals { 2000;\n";
+    // 2000 triangles on the same three positions, each with its own normal: the first keeps the positions,
+    // every other one gets three copies. (A quadratic search here would make such a file hang the viewer.)
+    std::string text = "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 2000;\n" +
+                       Repeat("3;0,1,2;,\n", 2000) + "MeshNormals { 2000;\n";
     for (int i = 0; i < 2000; ++i)
         text += std::to_string(i + 1) + ";1;0;,\n";
     text += "2000;\n";
@@ -222,9 +227,10 @@ TEST(XFileContent, ManyNormalsOnOnePositionMakeOneCopyEach) {
 
 TEST(XFileContent, ShortMaterialIndexListRepeatsItsLastIndex) {
     // As in the DirectX SDK's tiger.x: fewer face indices than faces; the last index holds for the rest.
-    const char* text = "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 3; 3;0,1,2;, 3;0,1,2;, 3;0,1,2;;\n"
-                       " MeshMaterialList { 2; 2; 0, 1;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; }\n"
-                       "  Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; } } }";
+    const char* text =
+        "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 3; 3;0,1,2;, 3;0,1,2;, 3;0,1,2;;\n"
+        " MeshMaterialList { 2; 2; 0, 1;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; }\n"
+        "  Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; } } }";
     XMesh mesh;
     XLoadError error;
     ASSERT_TRUE(LoadText(text, mesh, error)) << error.describe();
@@ -236,8 +242,9 @@ TEST(XFileContent, ShortMaterialIndexListRepeatsItsLastIndex) {
 TEST(XFileContent, VerticesSplitOnlyForDifferentNormals) {
     // Two triangles share the edge 1-2. With one normal for both, 4 vertices; with two, positions 1 and 2 are
     // copied once each; a third face repeating the second normal reuses the copies.
-    const char* base = "xof 0303txt 0032\nMesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;, 3; 3;0,1,2;, 3;1,3,2;, "
-                       "3;2,1,3;; MeshNormals { 2; 0;0;1;, 0;0;1;; 3; 3;0,0,0;, 3;%d,%d,%d;, 3;%d,%d,%d;; } }";
+    const char* base =
+        "xof 0303txt 0032\nMesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 1;1;0;, 3; 3;0,1,2;, 3;1,3,2;, "
+        "3;2,1,3;; MeshNormals { 2; 0;0;1;, 0;0;1;; 3; 3;0,0,0;, 3;%d,%d,%d;, 3;%d,%d,%d;; } }";
     char text[512];
     std::snprintf(text, sizeof text, base, 0, 0, 0, 0, 0, 0);
     XMesh mesh;
@@ -249,7 +256,8 @@ TEST(XFileContent, VerticesSplitOnlyForDifferentNormals) {
     std::snprintf(text, sizeof text, "%s", modified.c_str());
     // 1 and 2 are copied once for the second face (3 is first used there); the third face reuses the copies,
     // or with the first normal again, needs a copy of 3 alone.
-    const std::pair<const char*, std::uint32_t> cases[] = {{"3;1,1,1;, 3;1,1,1;;", 6}, {"3;1,1,1;, 3;0,0,0;;", 7}};
+    const std::pair<const char*, std::uint32_t> cases[] = {{"3;1,1,1;, 3;1,1,1;;", 6},
+                                                           {"3;1,1,1;, 3;0,0,0;;", 7}};
     for (const auto& [faces, vertices] : cases) {
         std::string t = text;
         t.replace(t.find("3;0,0,0;, 3;0,0,0;, 3;0,0,0;;"), 30, std::string("3;0,0,0;, ") + faces);
@@ -264,11 +272,13 @@ TEST(XFileEncodings, TextBinaryCompressedAndDoubleAgree) {
         SCOPED_TRACE(stem);
         XMesh reference;
         XLoadError error;
-        ASSERT_TRUE(LoadXFile((kData / (std::string(stem) + ".x")).string(), reference, error)) << error.describe();
+        ASSERT_TRUE(LoadXFile((kData / (std::string(stem) + ".x")).string(), reference, error))
+            << error.describe();
         for (const char* suffix : {"_bin.x", "_bin64.x", "_tzip.x", "_bzip.x"}) {
             SCOPED_TRACE(suffix);
             XMesh mesh;
-            ASSERT_TRUE(LoadXFile((kData / (std::string(stem) + suffix)).string(), mesh, error)) << error.describe();
+            ASSERT_TRUE(LoadXFile((kData / (std::string(stem) + suffix)).string(), mesh, error))
+                << error.describe();
             ASSERT_EQ(mesh.vertexCount(), reference.vertexCount());
             EXPECT_EQ(std::memcmp(mesh.vertices.data(), reference.vertices.data(),
                                   mesh.vertices.size() * sizeof(XVertex)),
@@ -277,8 +287,9 @@ TEST(XFileEncodings, TextBinaryCompressedAndDoubleAgree) {
             ASSERT_EQ(mesh.materials.size(), reference.materials.size());
             for (std::size_t m = 0; m < mesh.materials.size(); ++m) {
                 EXPECT_EQ(mesh.materials[m].textureFilename, reference.materials[m].textureFilename);
-                EXPECT_EQ(std::memcmp(mesh.materials[m].diffuse, reference.materials[m].diffuse, 4 * sizeof(float)),
-                          0);
+                EXPECT_EQ(
+                    std::memcmp(mesh.materials[m].diffuse, reference.materials[m].diffuse, 4 * sizeof(float)),
+                    0);
                 EXPECT_EQ(mesh.materials[m].power, reference.materials[m].power);
             }
         }
@@ -289,9 +300,9 @@ TEST(XFileText, SeparatorsCaseCommentsAndNames) {
     // Each variant writes the triangle of triangle.x with a quirk that real exporters produce.
     const char* rows[] = {
         "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }",
-        "Mesh { 3;; 0;0;0;;, 1;0;0;;, 0;1;0;;; 1;; 3;;0,1,2;;;, }",            // runs of ';' and trailing ','
-        "Mesh { 3, 0,0,0, 1,0,0, 0,1,0, 1, 3,0,1,2, }",                       // commas only
-        "mesh { 3 0.0e0 -0 +0 1 0 0 0 1.0 0 1 3 0 1 2 }",                      // case, spaces, signs, exponents
+        "Mesh { 3;; 0;0;0;;, 1;0;0;;, 0;1;0;;; 1;; 3;;0,1,2;;;, }", // runs of ';' and trailing ','
+        "Mesh { 3, 0,0,0, 1,0,0, 0,1,0, 1, 3,0,1,2, }",             // commas only
+        "mesh { 3 0.0e0 -0 +0 1 0 0 0 1.0 0 1 3 0 1 2 }",           // case, spaces, signs, exponents
         "MESH 1-odd_name-2 { // comment { }\n 3; 0;0;0;, 1;0;0;, 0;1;0;; # } \n 1; 3;0,1,2;; }",
         "Mesh <3D82AB44-62DA-11cf-AB39-0020AF71E433> { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }",
         "Unknown { \"}\" { nested } } Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }",
@@ -312,17 +323,29 @@ TEST(XFileText, SeparatorsCaseCommentsAndNames) {
 
 TEST(XFileText, NumbersReadAsTheCorrectlyRoundedFloat) {
     // Our reader takes a shortcut for short decimals; every value must still equal std::from_chars' float.
-    std::vector<std::string> numbers = {"0.1", "-0", "1e-5", "3.4028234e38", "1.17549435e-38", "16777217",
-                                        "0.30000001192092896", "123456789012345678", "7.006492e-46", "1E10",
-                                        "2.5e-22", "1e23", "0.000001", "-99999.99", "1.", ".5", "+2"};
+    std::vector<std::string> numbers = {"0.1",
+                                        "-0",
+                                        "1e-5",
+                                        "3.4028234e38",
+                                        "1.17549435e-38",
+                                        "16777217",
+                                        "0.30000001192092896",
+                                        "123456789012345678",
+                                        "7.006492e-46",
+                                        "1E10",
+                                        "2.5e-22",
+                                        "1e23",
+                                        "0.000001",
+                                        "-99999.99",
+                                        "1.",
+                                        ".5",
+                                        "+2"};
     std::uint64_t seed = 12345;
     auto next = [&seed] { return (seed = seed * 6364136223846793005u + 1442695040888963407u) >> 33; };
     for (int i = 0; i < 30000; ++i) {
         std::string n = (next() % 2 ? "-" : "") + std::to_string(next() % 100000);
-        if (next() % 4)
-            n += "." + std::to_string(next() % 100000000 + 100000000).substr(1, 1 + next() % 8);
-        if (next() % 5 == 0)
-            n += "e" + std::to_string(static_cast<int>(next() % 50) - 25);
+        if (next() % 4) n += "." + std::to_string(next() % 100000000 + 100000000).substr(1, 1 + next() % 8);
+        if (next() % 5 == 0) n += "e" + std::to_string(static_cast<int>(next() % 50) - 25);
         numbers.push_back(n);
     }
     while (numbers.size() % 3)
@@ -339,7 +362,8 @@ TEST(XFileText, NumbersReadAsTheCorrectlyRoundedFloat) {
         float expected = 0;
         std::from_chars(n.data() + (n[0] == '+'), n.data() + n.size(), expected);
         const float got = mesh.vertices[i / 3].position[i % 3];
-        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << n << " read as " << got << ", not " << expected;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << n << " read as " << got << ", not " << expected;
     }
 }
 
@@ -379,13 +403,17 @@ TEST(XFileErrors, TextFailuresWithTheirWords) {
          "line 3: normal face 0 has 4 indices for the face's 3"},
         {"xof 0303txt 0032\n" + tri + "MeshNormals { 1; 0;0;1;; 1; 3;0,1,0;; } }",
          "line 3: normal face 0 uses normal 1 of 1"},
-        {"xof 0303txt 0032\n" + tri + "MeshMaterialList { 1; 2; 0,0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
+        {"xof 0303txt 0032\n" + tri +
+             "MeshMaterialList { 1; 2; 0,0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
          "line 3: MeshMaterialList has 2 face indices for 1 faces"},
-        {"xof 0303txt 0032\n" + tri + "MeshMaterialList { 1; 0; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
+        {"xof 0303txt 0032\n" + tri +
+             "MeshMaterialList { 1; 0; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
          "line 3: MeshMaterialList has 0 face indices for 1 faces"},
-        {"xof 0303txt 0032\n" + tri + "MeshMaterialList { 1; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
+        {"xof 0303txt 0032\n" + tri +
+             "MeshMaterialList { 1; 1; 1;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
          "line 3: face 0 uses material 1 of 1"},
-        {"xof 0303txt 0032\n" + tri + "MeshMaterialList { 2; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
+        {"xof 0303txt 0032\n" + tri +
+             "MeshMaterialList { 2; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; } } }",
          "line 3: MeshMaterialList declares 2 materials but holds 1"},
         {"xof 0303txt 0032\n" + tri + "MeshMaterialList { 1; 1; 0;; {A} {A} } }",
          "line 3: the material reference {A} names no earlier material"},
@@ -400,9 +428,11 @@ TEST(XFileErrors, TextFailuresWithTheirWords) {
         {"xof 0303txt 0032\nMesh { 3.0; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }",
          "line 2: expected an integer, found \"3.0\""},
         {"xof 0303txt 0032\nMesh { 4294967296; }", "line 2: the integer 4294967296 is too large"},
-        {"xof 0303txt 0032\nMesh { 99999999; }", "line 2: the vertex count 99999999 exceeds the limit of 67108864"},
-        {"xof 0303txt 0032\nMesh { 60000000; 1;", "line 2: the vertex count 60000000 is larger than the rest of "
-                                                  "the file can hold"},
+        {"xof 0303txt 0032\nMesh { 99999999; }",
+         "line 2: the vertex count 99999999 exceeds the limit of 67108864"},
+        {"xof 0303txt 0032\nMesh { 60000000; 1;",
+         "line 2: the vertex count 60000000 is larger than the rest of "
+         "the file can hold"},
         {"xof 0303txt 0032\n" + tri, "line 3: unexpected end of file inside a Mesh"},
         {"xof 0303txt 0032\nHeader { \"open }", "line 2: the string is not closed"},
         {"xof 0303txt 0032\nHeader { 1; 0; 1;", "line 2: unexpected end of file inside an object"},
@@ -419,7 +449,8 @@ TEST(XFileErrors, TextFailuresWithTheirWords) {
     }
 }
 
-// --- binary and compressed inputs built in memory ------------------------------------------------------------
+// --- binary and compressed inputs built in memory
+// ------------------------------------------------------------
 
 struct Bin {
     std::string bytes = "xof 0303bin 0032";
@@ -488,7 +519,14 @@ TEST(XFileBinary, FailuresWithTheirWords) {
          "byte 30: the list of 1000000 values runs past the end of the file"},
         {Bin().name("Mesh").open().ints({3}).token(7).u32(1000).bytes,
          "byte 34: the vertex count 3 is larger than the rest of the file can hold"},
-        {Bin().name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2, 9}).close().bytes,
+        {Bin()
+             .name("Mesh")
+             .open()
+             .ints({3})
+             .floats({0, 0, 0, 1, 0, 0, 0, 1, 0})
+             .ints({1, 3, 0, 1, 2, 9})
+             .close()
+             .bytes,
          "byte 106: the object holds 1 more values than its members take"},
         {Bin().name("Mesh").open().floats({3}).bytes, "byte 28: expected an integer, found a float list"},
         {Bin().name("Mesh").open().ints({3}).token(2).u32(40).pad(40).bytes,
@@ -503,8 +541,10 @@ TEST(XFileBinary, FailuresWithTheirWords) {
     }
 }
 
-// MSZIP as the tests need it: `chunks` are the plain pieces; each is deflated with the previous as dictionary.
-std::string Compress(const std::string& header, const std::string& payload, std::size_t chunk, std::uint32_t total) {
+// MSZIP as the tests need it: `chunks` are the plain pieces; each is deflated with the previous as
+// dictionary.
+std::string Compress(const std::string& header, const std::string& payload, std::size_t chunk,
+                     std::uint32_t total) {
     std::string out = header;
     out.append(reinterpret_cast<const char*>(&total), 4);
     std::string previous;
@@ -556,12 +596,14 @@ TEST(XFileCompressed, ChunksCarryTheirHistoryAndFailuresAreNamed) {
     } rows[] = {
         {header + "\x10", "byte 16: the compressed file ends before its size field"},
         {Compress(header, payload, 100, 8), "byte 16: the decompressed size 8 is smaller than the header"},
-        {Compress(header, payload, 100, 0x50000000u), "byte 16: the decompressed size 1342177280 exceeds the limit of 1 GiB"},
+        {Compress(header, payload, 100, 0x50000000u),
+         "byte 16: the decompressed size 1342177280 exceeds the limit of 1 GiB"},
         {Compress(header, payload, 32768, total + 1),
-         "byte " + std::to_string(good.size()) + ": the compressed data ends after " + std::to_string(payload.size()) +
-             " of " + std::to_string(payload.size() + 1) + " bytes"},
-        {Compress(header, payload, 32768, total - 1), "byte 20: compressed chunk 0 holds more than the declared "
-                                                      "decompressed size"},
+         "byte " + std::to_string(good.size()) + ": the compressed data ends after " +
+             std::to_string(payload.size()) + " of " + std::to_string(payload.size() + 1) + " bytes"},
+        {Compress(header, payload, 32768, total - 1),
+         "byte 20: compressed chunk 0 holds more than the declared "
+         "decompressed size"},
         {badSignature, "byte 24: compressed chunk 0 lacks its \"CK\" signature"},
         {small.substr(0, small.size() - 3), ""},
         {corrupt, ""},
@@ -592,7 +634,8 @@ TEST(XFileRobustness, EveryTruncationOfEveryFixtureFailsOrLoadsCleanly) {
     }
 }
 
-// --- differential test against Assimp over real files -------------------------------------------------------
+// --- differential test against Assimp over real files
+// -------------------------------------------------------
 
 struct AssimpCounts {
     std::uint64_t faces = 0;
@@ -602,9 +645,9 @@ struct AssimpCounts {
 
 bool LoadWithAssimp(const std::vector<std::uint8_t>& bytes, AssimpCounts& counts) {
     Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate, "x");
-    if (!scene || !scene->mRootNode)
-        return false;
+    const aiScene* scene =
+        importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate, "x");
+    if (!scene || !scene->mRootNode) return false;
     // Count faces per node instance, as the meshes are placed by the frames.
     std::vector<const aiNode*> stack = {scene->mRootNode};
     while (!stack.empty()) {
@@ -618,7 +661,8 @@ bool LoadWithAssimp(const std::vector<std::uint8_t>& bytes, AssimpCounts& counts
     counts.materials = scene->mNumMaterials;
     for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
         aiString path;
-        counts.textures.push_back(scene->mMaterials[m]->GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS
+        counts.textures.push_back(scene->mMaterials[m]->GetTexture(aiTextureType_DIFFUSE, 0, &path) ==
+                                          AI_SUCCESS
                                       ? std::string(path.C_Str())
                                       : std::string());
     }
@@ -643,15 +687,13 @@ const PeerException kPeerExceptions[] = {
 
 TEST(XFilePeers, AgreesWithAssimpOnRealFiles) {
     const fs::path root = VV_PEER_MODELS;
-    if (!fs::is_directory(root))
-        GTEST_SKIP() << "no peer models at " << root;
+    if (!fs::is_directory(root)) GTEST_SKIP() << "no peer models at " << root;
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         std::string ext = entry.path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (entry.is_regular_file() && ext == ".x" && entry.file_size() > 0)
-            files.push_back(entry.path());
+        if (entry.is_regular_file() && ext == ".x" && entry.file_size() > 0) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
@@ -660,15 +702,13 @@ TEST(XFilePeers, AgreesWithAssimpOnRealFiles) {
         SCOPED_TRACE(name);
         Compare compare = Compare::All;
         for (const PeerException& e : kPeerExceptions)
-            if (name == e.file)
-                compare = e.compare;
+            if (name == e.file) compare = e.compare;
         const std::vector<std::uint8_t> bytes = ReadBytes(path);
         XMesh mesh;
         XLoadError error;
         ASSERT_TRUE(LoadXFileFromMemory(bytes.data(), bytes.size(), mesh, error)) << error.describe();
         ExpectConsistent(mesh);
-        if (compare == Compare::OursOnly)
-            continue;
+        if (compare == Compare::OursOnly) continue;
         AssimpCounts peer;
         ASSERT_TRUE(LoadWithAssimp(bytes, peer));
         EXPECT_EQ(mesh.faceCount(), peer.faces);
@@ -692,9 +732,9 @@ TEST(XFilePeers, AgreesWithAssimpOnRealFiles) {
 
 TEST(XFilePeers, NegativeFilesFailOrLoadCleanly) {
     const fs::path root = VV_PEER_MODELS;
-    if (!fs::is_directory(root))
-        GTEST_SKIP() << "no peer models at " << root;
-    for (const char* file : {"assimp-x/OV_GetNextToken", "assimp-x/malformed_skinweights_oob.x", "assimp-x/empty.x"}) {
+    if (!fs::is_directory(root)) GTEST_SKIP() << "no peer models at " << root;
+    for (const char* file :
+         {"assimp-x/OV_GetNextToken", "assimp-x/malformed_skinweights_oob.x", "assimp-x/empty.x"}) {
         SCOPED_TRACE(file);
         const std::vector<std::uint8_t> bytes = ReadBytes(root / file);
         XMesh mesh;
@@ -703,6 +743,29 @@ TEST(XFilePeers, NegativeFilesFailOrLoadCleanly) {
             ExpectConsistent(mesh);
         else
             EXPECT_FALSE(error.reason.empty());
+    }
+}
+
+TEST(LoadXFile, FifosDevicesAndHugeFilesAreRefusedWithoutReading) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir.path + "pipe.x").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir.path + "zero.x").c_str()), 0);
+    dir.write("huge.x", "xof 0303txt 0032\n");
+    ASSERT_EQ(truncate((dir.path + "huge.x").c_str(), static_cast<off_t>(kMaxXFileBytes + 1)), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } rows[] = {
+        {"pipe.x", "the file cannot be read: not a regular file"},
+        {"zero.x", "the file cannot be read: not a regular file"},
+        {"huge.x", "the file cannot be read: the file is larger than 256 MiB"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        XMesh mesh;
+        XLoadError error;
+        EXPECT_FALSE(LoadXFile(dir.path + r.name, mesh, error));
+        EXPECT_EQ(error.reason, r.reason);
     }
 }
 

@@ -1,5 +1,5 @@
-// The OpenGL device: the matrix helpers against the right-handed definitions, and pixels of headless frames drawn
-// with meshes built in code (states, materials, textures, font).
+// The OpenGL device: the matrix helpers against the right-handed definitions, and pixels of headless frames
+// drawn with meshes built in code (states, materials, textures, font).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -21,9 +21,11 @@ constexpr float kPi = 3.14159265f;
 // Matrices
 
 TEST(Matrix, CameraOfTheViewerPutsKnownPointsOnScreen) {
-    // The viewer's camera: eye (-10, 0, 0) looking at the origin with z up, 45 degrees, aspect 1, planes 1 and 5000.
+    // The viewer's camera: eye (-10, 0, 0) looking at the origin with z up, 45 degrees, aspect 1, planes 1
+    // and 5000.
     const float eye[3] = {-10, 0, 0}, at[3] = {0, 0, 0}, up[3] = {0, 0, 1};
-    const GfxMatrix vp = MatrixMultiply(MatrixLookAtRH(eye, at, up), MatrixPerspectiveFovRH(kPi / 4, 1, 1, 5000));
+    const GfxMatrix vp =
+        MatrixMultiply(MatrixLookAtRH(eye, at, up), MatrixPerspectiveFovRH(kPi / 4, 1, 1, 5000));
     const float k = 1.0f / std::tan(kPi / 8) / 10.0f; // 0.2414: one unit at the origin's distance
     struct Case {
         float in[3];
@@ -62,7 +64,8 @@ TEST(Matrix, RotationScalingAndProductFollowRowVectors) {
     // Scaling first, then the turn, then a move: (1,0,0) -> (2,0,0) -> (0,2,0) -> (0,2,3).
     GfxMatrix move;
     move.m[14] = 3;
-    const GfxMatrix m = MatrixMultiply(MatrixMultiply(MatrixScaling(2, 2, 2), MatrixRotationZ(kPi / 2)), move);
+    const GfxMatrix m =
+        MatrixMultiply(MatrixMultiply(MatrixScaling(2, 2, 2), MatrixRotationZ(kPi / 2)), move);
     TransformCoord(m, x, out);
     EXPECT_NEAR(out[0], 0, 1e-5);
     EXPECT_NEAR(out[1], 2, 1e-5);
@@ -74,12 +77,12 @@ TEST(Matrix, RotationScalingAndProductFollowRowVectors) {
 
 constexpr int kSize = 64;
 
-// A square in the plane x = 0 covering y and z from -1 to 1, as one subset; uv (0,0) at the top left as seen from
-// the camera (+y, +z), (1,1) at the bottom right (-y, -z). `reversed` flips the winding.
-XMesh Square(bool reversed = false) {
-    XMesh m;
+// A square in the plane x = 0 covering y and z from -1 to 1, as one subset; uv (0,0) at the top left as seen
+// from the camera (+y, +z), (1,1) at the bottom right (-y, -z). `reversed` flips the winding.
+GfxMeshData Square(bool reversed = false) {
+    GfxMeshData m;
     auto v = [](float y, float z, float u, float vv) {
-        XVertex x;
+        GfxVertex x;
         x.position[1] = y;
         x.position[2] = z;
         x.uv[0] = u;
@@ -87,9 +90,9 @@ XMesh Square(bool reversed = false) {
         return x;
     };
     m.vertices = {v(1, 1, 0, 0), v(-1, 1, 1, 0), v(-1, -1, 1, 1), v(1, -1, 0, 1)};
-    m.indices = reversed ? std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2} : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3};
-    m.subsets = {XSubset{0, 2}};
-    m.materials.resize(1);
+    m.indices = reversed ? std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2}
+                         : std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3};
+    m.subsets = {GfxSubset{0, 2}};
     return m;
 }
 
@@ -128,7 +131,7 @@ class Frame : public testing::Test {
     }
     void TearDown() override { ReleaseDevice(device_); }
 
-    void Draw(const XMesh& mesh, const GfxMaterial& material, const GfxTexture* texture = nullptr) {
+    void Draw(const GfxMeshData& mesh, const GfxMaterial& material, const GfxTexture* texture = nullptr) {
         GfxMesh* m = CreateMesh(device_, mesh);
         ASSERT_NE(m, nullptr);
         SetMaterial(device_, material);
@@ -165,7 +168,8 @@ TEST_F(Frame, SubsetShowsAmbientTimesGlobalAmbientPlusEmissive) {
     m.emissive = GfxColor{0.4f, 0, 0, 1};
     SetRenderState(device_, GfxState::Ambient, 0xFF808080u); // half grey
     Draw(Square(), m);
-    ExpectPixel(32, 32, static_cast<int>(255 * (0.4 + 0.1)), static_cast<int>(255 * 0.2), static_cast<int>(255 * 0.4));
+    ExpectPixel(32, 32, static_cast<int>(255 * (0.4 + 0.1)), static_cast<int>(255 * 0.2),
+                static_cast<int>(255 * 0.4));
 }
 
 TEST_F(Frame, BothWindingsAreDrawnWithoutCullingAndOneIsCulledWithIt) {
@@ -185,12 +189,14 @@ TEST_F(Frame, BothWindingsAreDrawnWithoutCullingAndOneIsCulledWithIt) {
     EXPECT_EQ(drawn, 1);
 }
 
-TEST_F(Frame, AlphaZeroIsDiscardedAndOtherAlphaIsBlended) {
-    // The untextured default material of an .x file has diffuse alpha 0: not drawn at all.
+TEST_F(Frame, UntexturedSubsetIsOpaqueWhateverTheMaterialsAlpha) {
+    // The untextured default material of an .x file has diffuse alpha 0; an empty texture stage reads as
+    // opaque white, so the subset shows in the material's colour, neither discarded nor blended.
     Draw(Square(), Colour(0.5f, 0.5f, 0.5f, 0.0f));
-    ExpectPixel(32, 32, 0x10, 0x20, 0x30);
+    ExpectPixel(32, 32, 128, 128, 128);
+    EXPECT_EQ(At(32, 32).a, 255);
     Draw(Square(), Colour(1, 1, 1, 0.5f));
-    ExpectPixel(32, 32, (255 + 0x10) / 2, (255 + 0x20) / 2, (255 + 0x30) / 2);
+    ExpectPixel(32, 32, 255, 255, 255);
 }
 
 TEST_F(Frame, TextureModulatesTakesItsAlphaAndStartsAtTheTopRow) {
@@ -200,21 +206,22 @@ TEST_F(Frame, TextureModulatesTakesItsAlphaAndStartsAtTheTopRow) {
     ASSERT_NE(t, nullptr);
     // The material's alpha does not count once a texture is set: the texel's alpha does.
     Draw(Square(), Colour(1, 1, 0.5f, 0.0f), t);
-    ExpectPixel(20, 20, 255, 0, 0);             // top left: red
-    ExpectPixel(44, 20, 0x10, 0x20, 0x30);      // top right: alpha 0, not drawn
-    ExpectPixel(20, 44, 0, 0, 128);             // bottom left: blue x (1, 1, 0.5)
-    ExpectPixel(44, 44, 255, 255, 128);         // bottom right: white x material
+    ExpectPixel(20, 20, 255, 0, 0);        // top left: red
+    ExpectPixel(44, 20, 0x10, 0x20, 0x30); // top right: alpha 0, not drawn
+    ExpectPixel(20, 44, 0, 0, 128);        // bottom left: blue x (1, 1, 0.5)
+    ExpectPixel(44, 44, 255, 255, 128);    // bottom right: white x material
     ReleaseTexture(t);
 }
 
 TEST_F(Frame, MeshWithIndicesOrSubsetsOutsideItsArraysIsRefused) {
-    XMesh badIndex = Square();
+    GfxMeshData badIndex = Square();
     badIndex.indices[4] = 4;
-    XMesh badSubset = Square();
+    GfxMeshData badSubset = Square();
     badSubset.subsets[0].faceCount = 3;
-    XMesh partial = Square();
+    GfxMeshData partial = Square();
     partial.indices.pop_back();
-    for (const XMesh* m : {&badIndex, &badSubset, &partial}) EXPECT_EQ(CreateMesh(device_, *m), nullptr);
+    for (const GfxMeshData* m : {&badIndex, &badSubset, &partial})
+        EXPECT_EQ(CreateMesh(device_, *m), nullptr);
     GfxMesh* good = CreateMesh(device_, Square());
     ASSERT_NE(good, nullptr);
     EXPECT_EQ(GetMeshFaceCount(good), 2u);
@@ -251,11 +258,11 @@ TEST_F(Frame, FontDrawsTheColourFromTheTopLeftOfTheRectangle) {
             if (p.r == 0 && p.g == 0x7E && p.b == 0x4E) ++exact;
         }
     }
-    EXPECT_GT(exact, 10);     // solid strokes in the text colour
-    EXPECT_GE(top, 20);       // nothing above the rectangle's top
-    EXPECT_LE(top, 26);       // a capital starts near the top of the cell
-    EXPECT_LT(bottom, 40);    // within the 20-pixel cell
-    EXPECT_GE(bottom, 33);    // ... and fills most of it
+    EXPECT_GT(exact, 10);  // solid strokes in the text colour
+    EXPECT_GE(top, 20);    // nothing above the rectangle's top
+    EXPECT_LE(top, 26);    // a capital starts near the top of the cell
+    EXPECT_LT(bottom, 40); // within the 20-pixel cell
+    EXPECT_GE(bottom, 33); // ... and fills most of it
     EXPECT_GE(left, 10);
     EXPECT_LE(left, 12);
     ReleaseFont(font);
@@ -297,7 +304,10 @@ TEST(Device, WindowDeviceStretchesItsBackBufferOverTheWindow) {
     GfxWindowContext context;
     context.makeCurrent = [] { return true; };
     context.framebuffer = [&] { return fb; };
-    context.size = [](int& w, int& h) { w = 32; h = 16; };
+    context.size = [](int& w, int& h) {
+        w = 32;
+        h = 16;
+    };
     context.present = [&] { ++presented; };
     context.contextKey = 42;
     GfxWindow window;
@@ -360,13 +370,6 @@ TEST(Device, NullDeviceIsHarmless) {
     EXPECT_TRUE(ReadTargetPixels(nullptr).empty());
     EXPECT_EQ(CreateMesh(nullptr, Square()), nullptr);
     EXPECT_EQ(CreateFont(nullptr, 20, 600, "Arial"), nullptr);
-}
-
-TEST(Clock, FixedValueStandsForTheSystemClock) {
-    SetFixedClock(12345u);
-    EXPECT_EQ(GetClockMs(), 12345u);
-    SetFixedClock(std::nullopt);
-    EXPECT_NEAR(static_cast<double>(GetClockMs()), static_cast<double>(GetTickMs()), 1000.0);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 // The system layer: encodings, the case-insensitive resolver, reads, listings, the writer, the string table.
+#include "app/resources/resources.h"
 #include "platform/sys/sys.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Text, AnsiIsWindows1252) {
     std::string ansi;
@@ -14,12 +18,40 @@ TEST(Text, AnsiIsWindows1252) {
     EXPECT_EQ(AnsiToUtf8(ansi), "K\xC3\xB6ln \xE2\x82\xAC \xC5\xA0");
     // Every byte survives the round trip, the five that Windows-1252 leaves undefined included.
     std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
     ASSERT_TRUE(Utf8ToAnsi(AnsiToUtf8(all), ansi));
     EXPECT_EQ(ansi, all);
     EXPECT_FALSE(Utf8ToAnsi("\xE5\x90\x8D", ansi)); // no 8-bit form
     EXPECT_FALSE(Utf8ToAnsi("\xFF", ansi));         // no UTF-8
     EXPECT_EQ(Latin1ToUtf8("\x80\xFF"), "\xC2\x80\xC3\xBF");
+}
+
+TEST(Text, TheFourCaseRulesFoldWhatTheirCallersNeedAndNoMore) {
+    // Resolver: ASCII and Latin-1 capitals to lower case (UTF-8), not the multiplication sign nor other
+    // scripts.
+    EXPECT_EQ(FoldAsciiLatin1("K\xC3\x96LN \xC3\x97 \xC5\xA0"), "k\xC3\xB6ln \xC3\x97 \xC5\xA0");
+    // Counting pass: only what turns into ASCII capitals; dotless i and long s included, Latin-1 not.
+    EXPECT_EQ(UpperToAsciiLetters("house_type \xC4\xB1\xC5\xBF \xC3\xB6"), "HOUSE_TYPE IS \xC3\xB6");
+    // Viewer: Windows-1252 bytes, the capitals elsewhere in the page included, the division sign not.
+    std::string upper;
+    for (char c : std::string("a\xE9\x9A\xFF\xF7"))
+        upper += UpperWindows1252(c);
+    EXPECT_EQ(upper, "A\xC9\x8A\x9F\xF7");
+    // .x reader: ASCII only.
+    EXPECT_TRUE(EqualsAsciiNoCase("MeshNormals", "meshnormals"));
+    EXPECT_FALSE(EqualsAsciiNoCase("\xE9", "\xC9"));
+    EXPECT_FALSE(EqualsAsciiNoCase("Mesh", "Mesh "));
+}
+
+TEST(Text, NumbersReadInTheCLocale) {
+    std::setlocale(LC_ALL, "de_DE.UTF-8"); // a decimal comma where the system has it
+    char* end = nullptr;
+    const char* text = " 2.5x";
+    EXPECT_DOUBLE_EQ(StrtodC(text, &end), 2.5);
+    EXPECT_EQ(end, text + 4);
+    EXPECT_FLOAT_EQ(StrtofC("1e3", nullptr), 1000.0f);
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST(Files, ResolverFindsPathsWithoutRegardToCase) {
@@ -56,9 +88,36 @@ TEST(Files, ReadFailuresAreTold) {
     EXPECT_EQ(r.reason, "No such file or directory");
 }
 
+TEST(Files, OnlyRegularFilesWithinTheCapAreRead) {
+    ScratchDir dir;
+    dir.write("ten.bin", "0123456789");
+    ASSERT_EQ(mkfifo((dir.path + "fifo").c_str(), 0600), 0);
+    symlink("/dev/zero", (dir.path + "zero.x").c_str());
+    // Neither the FIFO (no writer: a blocking open would wait forever) nor the endless device is read.
+    for (const char* name : {"fifo", "zero.x"}) {
+        SCOPED_TRACE(name);
+        const ReadResult r = ReadWholeFile(dir.path + name);
+        EXPECT_EQ(r.failure, ReadFailure::NotRegularFile);
+        EXPECT_EQ(r.reason, "not a regular file");
+        EXPECT_TRUE(r.bytes.empty());
+    }
+    EXPECT_EQ(ReadWholeFile(dir.path + "ten.bin", 10).bytes.size(), 10u);
+    const ReadResult big = ReadWholeFile(dir.path + "ten.bin", 9);
+    EXPECT_EQ(big.failure, ReadFailure::TooLarge);
+    EXPECT_EQ(big.reason, "the file is larger than 9 bytes");
+    EXPECT_TRUE(big.bytes.empty());
+    // A sparse file far beyond the cap is refused by its size, before anything is read.
+    const int fd = open((dir.path + "huge.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 40), 0);
+    close(fd);
+    EXPECT_EQ(ReadWholeFile(dir.path + "huge.bin").reason, "the file is larger than 1024 MiB");
+}
+
 TEST(Files, ListingIsSortedWithoutRegardToCase) {
     ScratchDir dir;
-    for (const char* n : {"b.xli", "A.xli", "a.xli", "C.XLI", "d.txt"}) dir.write(n, "");
+    for (const char* n : {"b.xli", "A.xli", "a.xli", "C.XLI", "d.txt"})
+        dir.write(n, "");
     std::filesystem::create_directories(dir.path + "e.xli");
     std::vector<std::string> names;
     ASSERT_TRUE(ListFiles(dir.path, ".xli", names));
@@ -100,10 +159,14 @@ TEST(Strings, TableInThreeLanguages) {
         SetUiLanguage(r.language);
         EXPECT_EQ(LoadStringA(r.id), r.text) << r.id;
     }
-    // Every text fits the 100-character buffers of its readers.
+    // A text is read into a 100-character buffer: the longest entry (40023) is cut to 99 characters in
+    // Portuguese and whole in the other languages.
     for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese}) {
         SetUiLanguage(l);
-        EXPECT_EQ(LoadStringA(40023).size(), l == UiLanguage::Portuguese ? 99u : LoadStringA(40023).size());
+        std::string whole;
+        ASSERT_TRUE(Utf8ToAnsi(GetResourceString(40023, l), whole));
+        EXPECT_EQ(LoadStringA(40023), whole.substr(0, 99));
+        EXPECT_EQ(LoadStringA(40023).size(), l == UiLanguage::Portuguese ? 99u : whole.size());
     }
     SetUiLanguage(UiLanguage::English);
 }

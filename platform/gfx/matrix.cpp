@@ -1,5 +1,6 @@
-// The matrix helpers. Matrices are for row vectors and stored row by row; glm's matrices are for column vectors
-// and stored column by column, so a glm matrix and its transpose in our form share the same 16 floats.
+// The matrix helpers. Matrices are for row vectors and stored row by row; glm's matrices are for column
+// vectors and stored column by column, so a glm matrix and its transpose in our form share the same 16
+// floats.
 #include "gfx.h"
 
 #include <glm/ext/matrix_clip_space.hpp>
@@ -24,7 +25,8 @@ GfxMatrix MatrixMultiply(const GfxMatrix& a, const GfxMatrix& b) {
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a.m[4 * row + k] * b.m[4 * k + col];
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[4 * row + k] * b.m[4 * k + col];
             r.m[4 * row + col] = sum;
         }
     }
