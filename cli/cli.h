@@ -29,6 +29,15 @@ int RunRenderCommand(const CliArgs& args);
 // Shared helpers (cli_util.cpp).
 bool IsHelpFlag(const std::string& arg);
 int UsageError(const std::string& command, const std::string& message); // prints and returns kExitUsage
+
+// The settings of the commands that take "DIR [--json]" (list, dups, check).
+struct DirSettings {
+    std::string directory; // as given (UTF-8)
+    bool json = false;
+};
+// Reads "DIR [--json]" (and --help, which prints `help`). Returns -1 when the command should run, else the exit
+// code to end with (0 after --help, kExitUsage after a usage error).
+int ParseDirArgs(const CliArgs& args, const std::string& command, const char* help, DirSettings& settings);
 int Failure(const std::string& message); // "Error: message", returns kExitFailure
 // JSON pieces: a string literal from UTF-8 text (quotes and escapes added), an 8-bit string with every byte b
 // written as U+00bb, a float as the shortest decimal that reads back to the same 32-bit float.

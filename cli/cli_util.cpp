@@ -72,3 +72,25 @@ std::string JsonFloat(float value) {
     const auto res = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, res.ptr);
 }
+
+int ParseDirArgs(const CliArgs& args, const std::string& command, const char* help, DirSettings& settings) {
+    bool haveDir = false;
+    for (const std::string& a : args) {
+        if (IsHelpFlag(a)) {
+            std::fputs(help, stdout);
+            return kExitOk;
+        }
+        if (a == "--json") {
+            settings.json = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return UsageError(command, "unknown option '" + a + "'");
+        } else if (haveDir) {
+            return UsageError(command, "more than one DIR given");
+        } else {
+            settings.directory = a;
+            haveDir = true;
+        }
+    }
+    if (!haveDir) return UsageError(command, "no DIR given");
+    return -1;
+}

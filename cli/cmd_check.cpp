@@ -40,10 +40,7 @@ const char kHelp[] =
     "  --json   print one JSON object instead: directory, findings (file, entry or null, kind, reason),\n"
     "           messages.\n";
 
-struct CheckSettings {
-    std::string directory; // as given (UTF-8)
-    bool json = false;
-};
+using CheckSettings = DirSettings;
 
 struct Finding {
     std::string file; // UTF-8
@@ -296,23 +293,6 @@ int Check(const CheckSettings& s) {
 
 int RunCheckCommand(const CliArgs& args) {
     CheckSettings s;
-    bool haveDir = false;
-    for (const std::string& a : args) {
-        if (IsHelpFlag(a)) {
-            std::fputs(kHelp, stdout);
-            return kExitOk;
-        }
-        if (a == "--json") {
-            s.json = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return UsageError("check", "unknown option '" + a + "'");
-        } else if (haveDir) {
-            return UsageError("check", "more than one DIR given");
-        } else {
-            s.directory = a;
-            haveDir = true;
-        }
-    }
-    if (!haveDir) return UsageError("check", "no DIR given");
-    return Check(s);
+    const int code = ParseDirArgs(args, "check", kHelp, s);
+    return code >= 0 ? code : Check(s);
 }

@@ -22,10 +22,7 @@ const char kHelp[] =
     "  --json   print one JSON object instead: directory, NumDupObjects, groups (xliFile \"ID n\", NumXLI,\n"
     "           NumModels, Models as in 'list --json'), messages.\n";
 
-struct DupsSettings {
-    std::string directory; // as given (UTF-8)
-    bool json = false;
-};
+using DupsSettings = DirSettings;
 
 std::string DupsJson(const DupsSettings& s, const std::vector<Message>& messages) {
     std::string out = "{\n  \"directory\": ";
@@ -82,23 +79,6 @@ int CheckDuplicates(const DupsSettings& s) {
 
 int RunDupsCommand(const CliArgs& args) {
     DupsSettings s;
-    bool haveDir = false;
-    for (const std::string& a : args) {
-        if (IsHelpFlag(a)) {
-            std::fputs(kHelp, stdout);
-            return kExitOk;
-        }
-        if (a == "--json") {
-            s.json = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return UsageError("dups", "unknown option '" + a + "'");
-        } else if (haveDir) {
-            return UsageError("dups", "more than one DIR given");
-        } else {
-            s.directory = a;
-            haveDir = true;
-        }
-    }
-    if (!haveDir) return UsageError("dups", "no DIR given");
-    return CheckDuplicates(s);
+    const int code = ParseDirArgs(args, "dups", kHelp, s);
+    return code >= 0 ? code : CheckDuplicates(s);
 }

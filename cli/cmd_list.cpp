@@ -22,10 +22,7 @@ const char kHelp[] =
     "are\n"
     "           written with every byte b as U+00bb; messages appear only in the JSON.\n";
 
-struct ListSettings {
-    std::string directory; // as given (UTF-8)
-    bool json = false;
-};
+using ListSettings = DirSettings;
 
 std::string HeaderNumberJson(const xlimodels& r, int i) {
     return r.HeaderSet[i] ? std::to_string(r.Header[i]) : "null";
@@ -118,23 +115,6 @@ int ListCatalogue(const ListSettings& s) {
 
 int RunListCommand(const CliArgs& args) {
     ListSettings s;
-    bool haveDir = false;
-    for (const std::string& a : args) {
-        if (IsHelpFlag(a)) {
-            std::fputs(kHelp, stdout);
-            return kExitOk;
-        }
-        if (a == "--json") {
-            s.json = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return UsageError("list", "unknown option '" + a + "'");
-        } else if (haveDir) {
-            return UsageError("list", "more than one DIR given");
-        } else {
-            s.directory = a;
-            haveDir = true;
-        }
-    }
-    if (!haveDir) return UsageError("list", "no DIR given");
-    return ListCatalogue(s);
+    const int code = ParseDirArgs(args, "list", kHelp, s);
+    return code >= 0 ? code : ListCatalogue(s);
 }

@@ -119,3 +119,27 @@ void ShowPanelModel(UiHandle hDlg) {
     const std::string xFile = UiListGetText(hDlg, kIdXFileList, m);
     LoadModel(xFile, UiGetItemText(hDlg, kIdScaleField), VekDir + "scenes\\xfiles");
 }
+
+std::intptr_t PanelDialogProc(UiHandle hDlg, std::uint32_t message, std::uintptr_t wParam,
+                              const Catalogue& xliFileStruct, std::int32_t numObjects, unsigned captionId,
+                              UiHandle& handle) {
+    if (message == kUiMsgInitDialog) {
+        SetXFilesDirCurrent();
+        FillModelPanel(hDlg, xliFileStruct, numObjects);
+        if (captionId != 0) UiSetCaption(hDlg, LoadStringA(captionId));
+        return 1;
+    }
+    if (message != kUiMsgCommand) return 0;
+    if (HandleModelPanelCommand(hDlg, wParam, xliFileStruct, numObjects)) return 1;
+    const unsigned id = UiLoWord(wParam);
+    if (id == kUiIdOk || id == kUiIdCancel) {
+        handle = 0;
+        UiEndDialog(hDlg, static_cast<std::intptr_t>(id));
+        return 1;
+    }
+    if (id == static_cast<unsigned>(kIdShowModel)) {
+        ShowPanelModel(hDlg);
+        return 1;
+    }
+    return 0;
+}

@@ -1,31 +1,15 @@
 // vekvoxa-cli's XLI commands as a user runs them: dups, export-ids, compose, check.
-#include "testing/test_support.h"
+#include "cli/tests/cli_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-// Runs the CLI with English messages.
-RunResult RunCli(const std::string& args) {
-    ScratchDir scratch;
-    const std::string cmd = "LANGUAGE=en " + std::string(VV_CLI) + " " + args + " >" + scratch.path +
-                            "out 2>" + scratch.path + "err";
-    const int status = std::system(cmd.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = scratch.read("out");
-    r.err = scratch.read("err");
-    return r;
-}
+// The CLI with English messages.
+RunResult RunCliEn(const std::string& args) { return RunCli(args, "LANGUAGE=en "); }
 
 const std::string kSamples = std::string(VV_SOURCE_DIR) + "/samples/game/";
 
@@ -67,19 +51,19 @@ TEST(CliXli, UsageErrors) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.args);
-        const RunResult res = RunCli(r.args);
+        const RunResult res = RunCliEn(r.args);
         EXPECT_EQ(res.exitCode, 2);
         EXPECT_EQ(res.err.rfind(r.errStart, 0), 0u) << res.err;
     }
     for (const char* help : {"dups --help", "export-ids --help", "compose --help"}) {
         SCOPED_TRACE(help);
-        EXPECT_EQ(RunCli(help).exitCode, 0);
+        EXPECT_EQ(RunCliEn(help).exitCode, 0);
     }
-    EXPECT_EQ(RunCli("dups /no/such/dir").err, "Error: '/no/such/dir' is not a directory\n");
+    EXPECT_EQ(RunCliEn("dups /no/such/dir").err, "Error: '/no/such/dir' is not a directory\n");
 }
 
 TEST(CliXli, DupsOnTheSamples) {
-    const RunResult r = RunCli("dups " + kSamples + " --json");
+    const RunResult r = RunCliEn("dups " + kSamples + " --json");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_NE(
@@ -91,7 +75,7 @@ TEST(CliXli, DupsOnTheSamples) {
     EXPECT_NE(r.out.find("\"DispName\": \"Big_House\""), std::string::npos);
     EXPECT_NE(r.out.find("],\n  \"messages\": []\n}\n"), std::string::npos);
 
-    const RunResult table = RunCli("dups " + kSamples);
+    const RunResult table = RunCliEn("dups " + kSamples);
     EXPECT_EQ(table.exitCode, 0);
     EXPECT_NE(table.out.find("2 duplicated ID(s), NumDupObjects 4"), std::string::npos) << table.out;
 }
@@ -100,28 +84,28 @@ TEST(CliXli, DupsWithoutDuplicatesShowsTheMessage) {
     ScratchDir dir;
     dir.write("a.xli", "888260 1\r\nENGINE_TYPE 1 a.x 1 A r 0 2 3 4\r\n");
     dir.write("b.xli", "5 1\r\nENGINE_TYPE 2 b.x 1 B r 0 2 3 4\r\n");
-    const RunResult r = RunCli("dups " + dir.path + " --json");
+    const RunResult r = RunCliEn("dups " + dir.path + " --json");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "{\n  \"directory\": \"" + dir.path +
                          "\",\n  \"NumDupObjects\": 0,\n  \"groups\": [],\n"
                          "  \"messages\": [\n    {\"caption\": \"\", \"text\": \"No doublets found.\", "
                          "\"icon\": \"none\"}\n"
                          "  ]\n}\n");
-    const RunResult table = RunCli("dups " + dir.path);
+    const RunResult table = RunCliEn("dups " + dir.path);
     EXPECT_EQ(table.exitCode, 0);
     EXPECT_EQ(table.err, ": No doublets found.\n");
 }
 
 TEST(CliXli, ExportIds) {
-    const RunResult toStdout = RunCli("export-ids " + kSamples + " -o -");
+    const RunResult toStdout = RunCliEn("export-ids " + kSamples + " -o -");
     EXPECT_EQ(toStdout.exitCode, 0);
     EXPECT_EQ(toStdout.out, kSampleExport);
 
     GameCopy game;
-    EXPECT_EQ(RunCli("export-ids " + game.path).exitCode, 0);
+    EXPECT_EQ(RunCliEn("export-ids " + game.path).exitCode, 0);
     EXPECT_EQ(game.read("vek_id.vox"), kSampleExport);
 
-    const RunResult failed = RunCli("export-ids " + game.path + " -o " + game.path + "missing/ids.vox");
+    const RunResult failed = RunCliEn("export-ids " + game.path + " -o " + game.path + "missing/ids.vox");
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.err, "Problem writing file!: " + game.path +
                               "missing/ids.vox\nNo such file or directory\n"
@@ -133,7 +117,7 @@ TEST(CliXli, ComposeWritesWhatCreateWrites) {
     // base_trains.xli:1 is Demo_Loco; vv_station_set.xli:1 is Big_Loco, which shares ID 1001 with it; 2001 by
     // ID is the first model with that ID, Demo_House.
     const RunResult r =
-        RunCli("compose " + game.path + " new.xli vv_station_set.xli:1 2001 base_trains.xli:1");
+        RunCliEn("compose " + game.path + " new.xli vv_station_set.xli:1 2001 base_trains.xli:1");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string written = game.read("new.xli");
@@ -178,7 +162,7 @@ TEST(CliXli, ComposeRefusals) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.substr(0, 40));
-        const RunResult r = RunCli("compose " + game.path + " " + row.args);
+        const RunResult r = RunCliEn("compose " + game.path + " " + row.args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, row.err);
         EXPECT_EQ(r.out, "");
@@ -188,7 +172,7 @@ TEST(CliXli, ComposeRefusals) {
 
 #ifdef VV_WITH_VIEWER
 TEST(CliXli, CheckFindsWhatIsWrong) {
-    const RunResult samples = RunCli("check " + kSamples);
+    const RunResult samples = RunCliEn("check " + kSamples);
     EXPECT_EQ(samples.exitCode, 1);
     EXPECT_EQ(samples.out, "base_objects.xli:1: duplicate-id: the ID 2001 is also in vv_station_set.xli:2\n"
                            "base_trains.xli:1: duplicate-id: the ID 1001 is also in vv_station_set.xli:1\n"
@@ -205,7 +189,7 @@ TEST(CliXli, CheckFindsWhatIsWrong) {
               "5\r\n4\r\nENGINE_TYPE 5 wagon.x 1 Wagon r 0 1 2 3\r\nHOUSE_TYPE 6 none.x 1 K\xF6ln a b c d "
               "4\r\nHOUSE_TYPE 7 x.x\r\n");
     dir.write("w\xC4\x80.xli", "889607\r\n0\r\n");
-    const RunResult r = RunCli("check " + dir.path + " --json");
+    const RunResult r = RunCliEn("check " + dir.path + " --json");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "{\n  \"directory\": \"" + dir.path +
                          "\",\n  \"findings\": [\n"
@@ -245,7 +229,7 @@ TEST(CliXli, CheckFindsWhatIsWrong) {
 
     ScratchDir clean;
     clean.write("abc.xli", "888260\r\n0\r\n");
-    const RunResult ok = RunCli("check " + clean.path);
+    const RunResult ok = RunCliEn("check " + clean.path);
     EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(ok.out, "0 finding(s)\n");
 }
