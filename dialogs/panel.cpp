@@ -4,21 +4,16 @@
 #include "install/gamedir.h"
 #include "viewer/viewer.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
-// "%f" of the C library in the C locale: six decimals and a point, whatever the user's locale.
+// "%f" of the C library in the C locale: six decimals and a point, whatever the process locale.
 std::string FormatFloat(float value) {
     char buffer[64];
-    const double v = static_cast<double>(value);
-    // Written by hand from the integer and fraction parts would lose the C library's rounding; snprintf is
-    // locale-dependent only in its decimal point, which is replaced.
-    std::snprintf(buffer, sizeof buffer, "%f", v);
-    std::string text(buffer);
-    for (char& c : text)
-        if (c == ',') c = '.';
-    return text;
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
 const xlimodels* Entry(const Catalogue& xliFileStruct, int index) {
