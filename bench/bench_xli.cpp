@@ -1,5 +1,5 @@
 // The duplicate-ID check on 1,000,000 models against std::sort of the same IDs, and the ID export of 100,000
-// models against one write of the same bytes.
+// models against writing the same bytes: one write, one write with fsync, and the durable replace by hand.
 #include "duplicates/duplicates.h"
 #include "platform/sys/sys.h"
 
@@ -97,6 +97,9 @@ void BM_WriteIDsToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteIDsToFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The baselines below write the bytes that FormatIDsFile gives (built once, outside the loop) over the
+// previous iteration's file. One write: open with O_TRUNC, one write, close; no fsync, so nothing is on disk
+// when it returns.
 void BM_WriteBytesOnce(benchmark::State& state) {
     const std::string bytes = FormatIDsFile(HundredThousand());
     const std::string path = ExportPath();
@@ -110,7 +113,8 @@ void BM_WriteBytesOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteBytesOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with fsync before close: the durability that the export's write gives (WriteFileAtomic syncs too).
+// One write and fsync before close: the bytes are on disk when it returns, but a failure can leave a partial
+// file.
 void BM_WriteBytesOnceSynced(benchmark::State& state) {
     const std::string bytes = FormatIDsFile(HundredThousand());
     const std::string path = ExportPath();
@@ -124,6 +128,33 @@ void BM_WriteBytesOnceSynced(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_WriteBytesOnceSynced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes replaced as WriteFileAtomic replaces a file, by hand: a temporary file in the same
+// directory, one write, fsync, close, rename over the old file, fsync of the directory. The floor that these
+// safety steps set for the export; BM_WriteIDsToFile minus this is the building of the bytes and our own
+// overhead.
+void BM_ReplaceBytesDurably(benchmark::State& state) {
+    const std::string bytes = FormatIDsFile(HundredThousand());
+    const std::string path = ExportPath();
+    const std::string dir = std::filesystem::path(path).parent_path().string();
+    for (auto _ : state) {
+        std::string tmp = path + ".XXXXXX";
+        const int fd = mkstemp(tmp.data());
+        bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                  fsync(fd) == 0;
+        if (fd >= 0) ok = close(fd) == 0 && ok;
+        ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+        const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        ok = ok && dfd >= 0 && fsync(dfd) == 0;
+        if (dfd >= 0) close(dfd);
+        if (!ok) {
+            unlink(tmp.c_str());
+            state.SkipWithError("write failed");
+        }
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReplaceBytesDurably)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FormatIDsFile(benchmark::State& state) {
     const Catalogue& c = HundredThousand();

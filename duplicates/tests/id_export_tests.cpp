@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <random>
+
 namespace {
 
 Catalogue
@@ -58,6 +62,50 @@ TEST(IdExport, Sections) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(FormatIDsFile(r.catalogue), r.bytes);
     }
+}
+
+// Large sections with many repeated IDs (the extremes of the range included) and long names against the
+// private-profile writes done one by one: a key already in the section keeps its place and takes the new
+// value.
+TEST(IdExport, RepeatedIdsMatchWritesOneByOne) {
+    std::mt19937 rng(13);
+    Catalogue c;
+    for (const std::size_t n : {0u, 1u, 7u, 3000u, 40u, 700u}) {
+        xlimodels r;
+        r.xliFile = "f" + std::to_string(c.size()) + ".xli";
+        for (std::size_t k = 0; k < n; ++k) {
+            xlimodel m;
+            const std::uint32_t pick = rng() % 8;
+            m.ID = pick == 0   ? INT_MIN
+                   : pick == 1 ? INT_MAX
+                               : static_cast<std::int32_t>(rng() % (n / 2 + 1)) - 3;
+            if (pick == 2)
+                m.ID = static_cast<std::int32_t>(rng() % 1024) << 20; // IDs alike in their low bits
+            m.DispName = "n" + std::to_string(k) + std::string(k % 5 == 0 ? 100 : 0, 'x'); // some long names
+            r.Models.push_back(m);
+        }
+        c.push_back(std::move(r));
+    }
+    for (xlimodels& r : c)
+        r.NumXLI = static_cast<std::int32_t>(c.size());
+
+    std::string expected;
+    for (const xlimodels& r : c) {
+        std::vector<std::pair<std::int32_t, std::string>> lines;
+        for (const xlimodel& m : r.Models) {
+            auto it =
+                std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.first == m.ID; });
+            if (it == lines.end())
+                lines.emplace_back(m.ID, m.DispName);
+            else
+                it->second = m.DispName;
+        }
+        expected += "[" + r.xliFile + "]\r\n";
+        for (const auto& [id, name] : lines)
+            expected += std::to_string(id) + "=" + name + "\r\n";
+        expected += "===================\r\n";
+    }
+    EXPECT_EQ(FormatIDsFile(c), expected);
 }
 
 TEST(IdExport, WritesAndReplacesTheFile) {
