@@ -11,7 +11,7 @@ root=$(pwd)
 vekvoxa=${1:-build/release/bin/vekvoxa}
 out=docs/screenshots
 
-for tool in Xvfb openbox xdotool import xprop; do
+for tool in Xvfb openbox xdotool import xprop python3; do
     command -v "$tool" >/dev/null || {
         echo "screenshots: $tool is missing (scripts/setup.sh installs it)" >&2
         exit 1
@@ -81,6 +81,16 @@ shoot() { # window file
     echo "screenshots: $2 ($(xdotool getwindowname "$1"))"
 }
 
+# Waits until the default model has turned to `angle` radians (it turns by the monotonic clock, one radian in
+# 2.5 s), so that every main window shows the model from the same side.
+wait_for_model_angle() { # angle
+    python3 -c '
+import math, sys, time
+period_ms = 2 * math.pi * 2500.0
+now_ms = time.clock_gettime(time.CLOCK_MONOTONIC) * 1000.0
+time.sleep(((float(sys.argv[1]) * 2500.0 - now_ms) % period_ms) / 1000.0)' "$1"
+}
+
 # Opens the main window's menu bar at its first menu (File).
 open_file_menu() { # main-window
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
@@ -109,8 +119,10 @@ for lang in de en pt_BR; do
     XDG_CONFIG_HOME=$config LANGUAGE=$lang "$vekvoxa" --game-dir "$work/Vek" &
     pid=$!
     main=$(wait_new_window "")
-    sleep 1
-    shoot "$main" "$out/$lang-main.png"
+    sleep 1                     # the window manager's frame
+    wait_for_model_angle 0.3    # the "VV" from the front, a little turned
+    import -silent -frame -window "$main" "$out/$lang-main.png"
+    echo "screenshots: $out/$lang-main.png"
 
     # Info... is the menu bar's third entry, a command of its own, which Qt's menu bar runs on a click only:
     # from the open File menu two steps right highlight it, and the click goes to the middle of the highlight.
