@@ -22,9 +22,8 @@ const VersionRow kVersionRows[] = {
     {"ProductName", "Vek Voxa", "Vek Voxa", "Vek Voxa"},
     {"FileDescription", "Modellbetrachter für Vek", "Modelviewer for Vek", "Visor de modelos por Vek"},
     {"CompanyName", "Vek Voxa-Team", "Vek Voxa team", "Equipe Vek Voxa"},
-    {"LegalCopyright", "© Vek Voxa-Team. Freie Software ohne jede Gewährleistung.",
-     "© Vek Voxa team. Free software without any warranty.",
-     "© Equipe Vek Voxa. Software livre sem qualquer garantia."},
+    // One line of the About box (control 10022 is 104 dialog units wide): the copyright holder only.
+    {"LegalCopyright", "© Vek Voxa-Team", "© Vek Voxa team", "© Equipe Vek Voxa"},
     {"Comments", "Fragen und Fehlerberichte bitte über die Vek Voxa Homepage.",
      "Questions and bug reports please through the Vek Voxa home page.",
      "Perguntas e relatórios de erros pela página do Vek Voxa, por favor."},

@@ -26,8 +26,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
-#include <QOpenGLTextureBlitter>
 #include <QOpenGLWidget>
 #include <QPushButton>
 #include <QShortcut>
@@ -41,41 +41,43 @@
 namespace {
 
 // The render area: shows the frames that the viewer's device draws on the program's own GL context (made at
-// start, so the device and the model exist before the window is shown). The context shares its textures with
-// the widget's; a finished frame is a texture that paintGL puts over the whole area.
+// start, so the device and the model exist before the window is shown). The two contexts share their
+// textures: the device copies each finished frame straight into the texture behind the area's own
+// framebuffer, which Qt puts on the screen, so paintGL has nothing to draw once a frame has come.
 class RenderView : public QOpenGLWidget {
   public:
     explicit RenderView(QColor background) : background_(background) {
         setFocusPolicy(Qt::StrongFocus);
         setMinimumSize(1, 1);
+        setUpdateBehavior(QOpenGLWidget::PartialUpdate); // a frame stays until the next one
     }
-    ~RenderView() override {
-        makeCurrent();
-        blitter_.destroy();
-        doneCurrent();
-    }
-    void showFrame(GLuint texture) {
-        texture_ = texture;
+    // The texture behind the area's framebuffer, 0 before the first paint (or without a texture there).
+    GLuint targetTexture() const { return target_; }
+    void frameDrawn() {
+        framed_ = target_;
         update();
     }
 
   protected:
-    void initializeGL() override { blitter_.create(); }
     void paintGL() override {
-        QOpenGLFunctions* f = context()->functions();
+        QOpenGLExtraFunctions* f = context()->extraFunctions();
+        GLint type = GL_NONE, name = 0;
+        f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        if (type == GL_TEXTURE)
+            f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+        target_ = static_cast<GLuint>(name);
+        if (target_ != 0 && framed_ == target_) return; // the device's frame is there
+        // A new framebuffer (first show, resize) shows the background until the next frame fills it.
         f->glClearColor(background_.redF(), background_.greenF(), background_.blueF(), 1.0f);
         f->glClear(GL_COLOR_BUFFER_BIT);
-        if (!texture_ || !blitter_.isCreated()) return;
-        f->glDisable(GL_BLEND);
-        blitter_.bind();
-        blitter_.blit(texture_, QMatrix4x4(), QOpenGLTextureBlitter::OriginBottomLeft);
-        blitter_.release();
     }
 
   private:
     QColor background_;
-    GLuint texture_ = 0;
-    QOpenGLTextureBlitter blitter_;
+    GLuint target_ = 0; // read by the device's context through the shared texture names
+    GLuint framed_ = 0; // the target that holds the latest frame
 };
 
 // Keys and the wheel over the render area go to the main window's procedure.
@@ -108,7 +110,9 @@ class RenderAreaInput : public QObject {
 struct RenderContext {
     std::unique_ptr<QOpenGLContext> context;
     std::unique_ptr<QOffscreenSurface> surface;
-    std::unique_ptr<QOpenGLFramebufferObject> frame; // the window's framebuffer as the device sees it
+    std::unique_ptr<QOpenGLFramebufferObject> frame; // stands for the window until the area has a framebuffer
+    GLuint targetFbo = 0;     // in the program's context: the area's texture as a framebuffer to copy into
+    GLuint targetTexture = 0; // the texture attached to targetFbo
     GfxWindowContext seam;
     RenderView* view = nullptr;
 };
@@ -371,6 +375,18 @@ UiHandle UiCreateMainWindow(const UiMainWindowDesc& desc) {
             height = std::max(1, static_cast<int>(r->view->height() * ratio));
         };
         r->seam.framebuffer = [r]() -> std::uint32_t {
+            const GLuint texture = r->view->targetTexture();
+            if (texture != 0) {
+                QOpenGLExtraFunctions* f = r->context->extraFunctions();
+                if (r->targetFbo == 0) f->glGenFramebuffers(1, &r->targetFbo);
+                if (r->targetTexture != texture) {
+                    f->glBindFramebuffer(GL_FRAMEBUFFER, r->targetFbo);
+                    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture,
+                                              0);
+                    r->targetTexture = texture;
+                }
+                return r->targetFbo;
+            }
             int width = 0, height = 0;
             r->seam.size(width, height);
             if (!r->frame || r->frame->size() != QSize(width, height))
@@ -378,9 +394,8 @@ UiHandle UiCreateMainWindow(const UiMainWindowDesc& desc) {
             return r->frame->handle();
         };
         r->seam.present = [r] {
-            if (!r->frame) return;
             r->context->functions()->glFlush();
-            r->view->showFrame(r->frame->texture());
+            if (r->targetTexture != 0 && r->targetTexture == r->view->targetTexture()) r->view->frameDrawn();
         };
         gQt.renderContexts[handle] = std::move(rc);
     }
@@ -415,7 +430,11 @@ void UiRunMainLoop(UiHandle mainWindow, const std::uint32_t& running, const std:
 void UiReleaseRenderContexts() {
     // The GL objects go while their context and the application still exist.
     for (auto& [handle, rc] : gQt.renderContexts) {
-        if (rc->context->makeCurrent(rc->surface.get())) rc->frame.reset();
+        if (rc->context->makeCurrent(rc->surface.get())) {
+            rc->frame.reset();
+            if (rc->targetFbo != 0) rc->context->extraFunctions()->glDeleteFramebuffers(1, &rc->targetFbo);
+            rc->targetFbo = 0;
+        }
         rc->context->doneCurrent();
         rc->context.reset();
         rc->surface.reset();

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# End to end: the real vekvoxa on the demo game directory, on a private virtual X server, with a scratch
+# settings folder. Its main window must appear with nothing else (no message box), and Escape must end the
+# program with exit code 0.
+#
+# usage: e2e_escape.sh VEKVOXA GAME_DIR
+# Exit 77 (skipped) when Xvfb or xdotool is missing.
+set -uo pipefail
+
+vekvoxa=$1
+game_dir=$2
+here=$(cd "$(dirname "$0")" && pwd)
+title="Vek Voxa 1.0.0.7"
+
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed (scripts/setup.sh installs it)"
+        exit 77
+    fi
+done
+
+# shellcheck source=../../scripts/xvfb.sh
+source "$here/../../scripts/xvfb.sh"
+config=$(mktemp -d)
+pid=""
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null; fi
+    vv_xvfb_stop
+    rm -rf "$config"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+list_windows() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        echo "  window $w: \"$(xdotool getwindowname "$w" 2>/dev/null)\""
+    done
+}
+
+vv_xvfb_start || fail "no virtual X server"
+
+XDG_CONFIG_HOME=$config LANGUAGE=en "$vekvoxa" --game-dir "$game_dir" &
+pid=$!
+
+# The first visible window of the process: the main window, unless a box came first.
+main=""
+for ((i = 0; i < 300; i++)); do
+    main=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1)
+    [ -n "$main" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "vekvoxa ended before showing a window"
+    sleep 0.1
+done
+[ -n "$main" ] || fail "no window within 30 s"
+
+# A box shown after the window would appear within a moment.
+sleep 1
+windows=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)
+count=$(echo "$windows" | grep -c .)
+name=$(xdotool getwindowname "$main")
+if [ "$count" -ne 1 ] || [ "$name" != "$title" ]; then
+    list_windows
+    fail "expected exactly the main window \"$title\", found $count visible window(s)"
+fi
+echo "main window $main: \"$name\""
+
+xdotool windowfocus --sync "$main" 2>/dev/null
+xdotool key --clearmodifiers Escape 2>/dev/null
+
+for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    list_windows
+    fail "vekvoxa still runs 10 s after Escape"
+fi
+wait "$pid"
+code=$?
+pid=""
+[ "$code" -eq 0 ] || fail "exit code $code after Escape"
+echo "PASS: Escape ended vekvoxa with exit code 0"
