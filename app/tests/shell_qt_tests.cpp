@@ -159,6 +159,27 @@ TEST_P(ShellOnQt, AboutBoxLinksUnderlineOnHoverAndOpenTheHomePage) {
     EXPECT_EQ(MainLoop, 1u);
 }
 
+// Keys while an item of the menu bar is highlighted work the menu bar: Return chooses "Info...", Escape leaves
+// the menu bar and never ends the program.
+TEST_P(ShellOnQt, MenuBarKeysBelongToTheMenuBar) {
+    QMainWindow* main = MainWidget();
+    ASSERT_NE(main, nullptr);
+    QWidget* area = main->centralWidget();
+    QAction* info = main->menuBar()->actions().last();
+    main->menuBar()->setActiveAction(info);
+    QTest::keyClick(area, Qt::Key_Escape);
+    EXPECT_EQ(MainLoop, 1u);
+    EXPECT_EQ(main->menuBar()->activeAction(), nullptr);
+    main->menuBar()->setActiveAction(info);
+    QTest::keyClick(area, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(UiIsWindow(hwndAboutDlg));
+    UiEndDialog(hwndAboutDlg, kUiIdOk);
+    hwndAboutDlg = 0;
+    QTest::keyClick(area, Qt::Key_Escape); // no item highlighted: the program's Escape
+    EXPECT_EQ(MainLoop, 0u);
+}
+
 // The create dialog on real widgets: Add, the line with its tab, the typed name, Create; Enter presses
 // nothing.
 TEST_P(ShellOnQt, CreateDialogOnTheRealWidgets) {

@@ -347,7 +347,9 @@ void Present(GfxDevice* d) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, d->width, d->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // A copy texel for texel when the sizes agree (the usual case, and far cheaper on a software rasterizer).
+    const GLenum filter = width == d->width && height == d->height ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, d->width, d->height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, filter);
     RestoreGlState(d->savedState);
     if (d->window->present) d->window->present();
 }

@@ -147,6 +147,31 @@ class MainWindow : public QMainWindow {
 
   public:
     void SendKey(QKeyEvent* e) {
+        // While an item of the menu bar is highlighted, the keys that work the menu bar belong to it: Return opens
+        // or chooses the item, Escape leaves the menu bar (it never ends the program there).
+        if (QAction* active = menuBar()->activeAction()) {
+            switch (e->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                if (!active->menu()) {
+                    menuBar()->setActiveAction(nullptr);
+                    active->trigger();
+                    return;
+                }
+                QCoreApplication::sendEvent(menuBar(), e);
+                return;
+            case Qt::Key_Escape:
+                QCoreApplication::sendEvent(menuBar(), e);
+                if (menuBar()->activeAction()) menuBar()->setActiveAction(nullptr);
+                return;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down: QCoreApplication::sendEvent(menuBar(), e); return;
+            default: break;
+            }
+        }
         unsigned key = 0;
         if (e->key() == Qt::Key_Escape)
             key = kUiKeyEscape;
