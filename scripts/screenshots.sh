@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The screenshots of docs/screenshots/: for German, English and Brazilian Portuguese, the main window on the demo
-# game directory, the About box and the game directory's folder browser, each cut to its window with the window
+# game directory, the About box, the game directory's folder browser and the three XLI dialogs, each cut to its window with the window
 # manager's frame (the caption). Runs on a private virtual X server (Xvfb) with the Openbox window manager, with a
 # scratch settings folder, so the user's desktop and settings are never touched.
 #
@@ -98,19 +98,19 @@ open_file_menu() { # main-window
     sleep 0.4
 }
 
-# Clicks the highlighted entry of the main window's menu bar (the row 10 pixels below the window's top), found
-# by its colour: the highlight is blue, the bar grey.
-click_highlighted_entry() { # main-window
-    local span
-    span=$(import -silent -window "$1" png:- | convert png:- -crop "x1+0+10" +repage -depth 8 txt:- |
-        awk -F'[(),: ]+' '/^[0-9]/ { if ($5 > $3 + 80) { if (first == "") first = $1; last = $1 } }
-                          END { if (first != "") print first, last }')
-    [ -n "$span" ] || {
-        echo "screenshots: no highlighted menu bar entry" >&2
-        return 1
-    }
-    set -- "$1" $span
-    xdotool mousemove --window "$1" $((($2 + $3) / 2)) 10 click 1
+# Opens a window from the menu bar by keys (`keys` after the File menu has opened), shoots it and closes it: by
+# Escape, or with `close` set to "frame", through the window manager (Alt+F4 on the active window), as the XLI
+# dialogs ignore Escape.
+shoot_from_menu() { # main-window file close keys...
+    local main=$1 file=$2 close=$3 w
+    shift 3
+    open_file_menu "$main"
+    xdotool key --delay 250 "$@"
+    w=$(wait_new_window "$main")
+    shoot "$w" "$file"
+    xdotool windowactivate --sync "$w" 2>/dev/null || true
+    if [ "$close" = frame ]; then xdotool key alt+F4; else xdotool key Escape; fi
+    wait_closed "$main"
 }
 
 for lang in de en pt_BR; do
@@ -124,27 +124,15 @@ for lang in de en pt_BR; do
     import -silent -frame -window "$main" "$out/$lang-main.png"
     echo "screenshots: $out/$lang-main.png"
 
-    # Info... is the menu bar's third entry, a command of its own, which Qt's menu bar runs on a click only:
-    # from the open File menu two steps right highlight it, and the click goes to the middle of the highlight.
-    open_file_menu "$main"
-    xdotool key Right Right
-    sleep 0.3
-    click_highlighted_entry "$main"
-    about=$(wait_new_window "$main")
-    shoot "$about" "$out/$lang-about.png"
-    xdotool windowactivate --sync "$about" 2>/dev/null || true
-    xdotool key Escape
-    wait_closed "$main"
-
+    # Info... is the menu bar's third entry, a command of its own: from the open File menu two steps right
+    # highlight it, and Return chooses it.
+    shoot_from_menu "$main" "$out/$lang-about.png" key Right Right Return
     # File's first item: the game directory's folder browser.
-    open_file_menu "$main"
-    xdotool key Down Return
-    folder=$(wait_new_window "$main")
-    sleep 0.5 # the chooser lists the folder
-    shoot "$folder" "$out/$lang-folder.png"
-    xdotool windowactivate --sync "$folder" 2>/dev/null || true
-    xdotool key Escape
-    wait_closed "$main"
+    shoot_from_menu "$main" "$out/$lang-folder.png" key Down Return
+    # The XLI menu (one step right): XLI Information, Create new XLI file, Check duplicated IDs.
+    shoot_from_menu "$main" "$out/$lang-xli-info.png" frame Right Return
+    shoot_from_menu "$main" "$out/$lang-xli-create.png" frame Right Down Return
+    shoot_from_menu "$main" "$out/$lang-xli-duplicates.png" frame Right Down Down Return
 
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     xdotool key Escape

@@ -152,16 +152,38 @@ Qt::Alignment TextAlignment(unsigned style) {
     return h | Qt::AlignVCenter;
 }
 
-// A label whose text the desktop's font makes wider than its place in the template grows away from its
-// alignment, so that no text is cut. Value fields (sunken) keep their frames.
-void FitLabel(QLabel* label) {
-    const QVariant rectValue = label->property("vvRect");
-    if (!rectValue.isValid()) return;
+// Texts that the desktop's font makes wider than their place in the template are never cut. A label grows away
+// from its alignment as far as the dialog's edges allow; what still does not fit, and a button's text, is set a
+// little smaller (down to 6 points). Value fields (sunken) keep their frames and sizes.
+void FitText(QWidget* w) {
+    const QVariant rectValue = w->property("vvRect");
+    QWidget* dialog = w->parentWidget();
+    if (!rectValue.isValid() || !dialog) return;
     const QRect rect = rectValue.toRect();
-    const unsigned style = label->property("vvStyle").toUInt();
-    const int need = std::max(0, label->sizeHint().width() - rect.width());
-    const int left = (style & kUiStyleRight) ? need : (style & kUiStyleCentre) ? need / 2 : 0;
-    label->setGeometry(rect.x() - left, rect.y(), rect.width() + need, rect.height());
+    const unsigned style = w->property("vvStyle").toUInt();
+    const bool button = qobject_cast<QPushButton*>(w) != nullptr;
+    constexpr int kMargin = 2;
+    QFont font = dialog->font();
+    for (;;) {
+        w->setFont(font);
+        QRect placed = rect;
+        bool fits = true;
+        if (button) {
+            const QSize text = QFontMetrics(font).size(Qt::TextShowMnemonic, static_cast<QPushButton*>(w)->text());
+            fits = text.width() + 8 <= rect.width() && text.height() + 4 <= rect.height();
+        } else {
+            const int need = std::max(0, w->sizeHint().width() - rect.width());
+            const int left = (style & kUiStyleRight) ? need : (style & kUiStyleCentre) ? need / 2 : 0;
+            placed = QRect(rect.x() - left, rect.y(), rect.width() + need, rect.height());
+            fits = placed.left() >= kMargin && placed.right() <= dialog->width() - kMargin;
+            if (!fits) placed = placed.intersected(QRect(kMargin, 0, dialog->width() - 2 * kMargin, dialog->height()));
+        }
+        if (fits || font.pointSizeF() <= 6.0) {
+            w->setGeometry(placed);
+            return;
+        }
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
 }
 
 QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandle handle) {
@@ -237,10 +259,11 @@ QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandl
     }
     }
     w->setGeometry(rect);
-    if (c.kind == UiControlKind::Static && !(c.style & kUiStyleSunken)) {
+    const bool button = c.kind == UiControlKind::Button || c.kind == UiControlKind::DefaultButton;
+    if ((c.kind == UiControlKind::Static && !(c.style & kUiStyleSunken)) || button) {
         w->setProperty("vvRect", rect);
         w->setProperty("vvStyle", c.style);
-        FitLabel(static_cast<QLabel*>(w));
+        FitText(w);
     }
     if (c.id != -1) w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
     return w;
@@ -323,11 +346,13 @@ std::string UiGetCaption(UiHandle window) {
 void UiSetItemText(UiHandle dialog, int id, std::string_view ansiText) {
     QWidget* w = QtControl(dialog, id);
     const QString text = QtFromAnsi(ansiText);
-    if (auto* label = qobject_cast<QLabel*>(w))
+    if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
-    else if (auto* button = qobject_cast<QPushButton*>(w))
+        FitText(label);
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
         button->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        FitText(button);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w))
         edit->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(w))
         group->setTitle(text);
