@@ -1,4 +1,5 @@
-// Loading a large game directory: 200 XLI files with 100,000 models in all, against `wc -w` over the same files.
+// Loading a large game directory: 200 XLI files with 100,000 models in all, against `wc -w` over the same
+// files.
 #include "catalogue/catalogue.h"
 #include "platform/sys/sys.h"
 
@@ -16,7 +17,8 @@ constexpr int kModelsPerFile = 500;
 // Writes the directory once per process, in the layout of the program's own writer.
 const std::string& GameDirectory() {
     static const std::string dir = [] {
-        const std::string path = (std::filesystem::temp_directory_path() / "vekvoxa-bench-game").string() + "/";
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "vekvoxa-bench-game").string() + "/";
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         std::int32_t id = 1;

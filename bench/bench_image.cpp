@@ -16,7 +16,8 @@ std::vector<std::uint8_t> DdsHeader(std::uint32_t flags, std::uint32_t fourCC, s
                                     std::uint32_t amask) {
     std::vector<std::uint8_t> b(128, 0);
     auto put = [&b](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
     };
     b[0] = 'D', b[1] = 'D', b[2] = 'S', b[3] = ' ';
     put(4, 124), put(8, 0x1007), put(12, kSide), put(16, kSide), put(76, 32), put(80, flags), put(84, fourCC);
@@ -44,8 +45,8 @@ void Decode(benchmark::State& state, const std::vector<std::uint8_t>& file) {
 }
 
 constexpr std::uint32_t FourCC(char a, char b, char c, char d) {
-    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 | std::uint32_t(std::uint8_t(c)) << 16 |
-           std::uint32_t(std::uint8_t(d)) << 24;
+    return std::uint32_t(std::uint8_t(a)) | std::uint32_t(std::uint8_t(b)) << 8 |
+           std::uint32_t(std::uint8_t(c)) << 16 | std::uint32_t(std::uint8_t(d)) << 24;
 }
 
 void BM_DecodeDxt1(benchmark::State& state) {

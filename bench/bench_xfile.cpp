@@ -1,5 +1,5 @@
-// Loading a 1,000,000-triangle .x file, text and binary, with our reader and with Assimp (the same bytes, from
-// memory). The files are generated into a temporary directory at start and read back once.
+// Loading a 1,000,000-triangle .x file, text and binary, with our reader and with Assimp (the same bytes,
+// from memory). The files are generated into a temporary directory at start and read back once.
 #include "formats/xfile/xfile.h"
 
 #include <assimp/Importer.hpp>
@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A grid of kColumns × kRows quads, each split into two triangles: 1,000,000 triangles, 501,501 vertices, with
-// normals, texture coordinates and two materials (left and right half), inside a frame with a transform.
+// A grid of kColumns × kRows quads, each split into two triangles: 1,000,000 triangles, 501,501 vertices,
+// with normals, texture coordinates and two materials (left and right half), inside a frame with a transform.
 constexpr int kColumns = 1000;
 constexpr int kRows = 500;
 constexpr int kVertices = (kColumns + 1) * (kRows + 1);
@@ -38,7 +38,8 @@ Grid MakeGrid() {
     for (int y = 0; y <= kRows; ++y)
         for (int x = 0; x <= kColumns; ++x) {
             const float h = 0.25f * static_cast<float>((x * 7 + y * 13) % 17) / 17.0f;
-            g.positions.insert(g.positions.end(), {static_cast<float>(x) * 0.125f, h, static_cast<float>(y) * 0.125f});
+            g.positions.insert(g.positions.end(),
+                               {static_cast<float>(x) * 0.125f, h, static_cast<float>(y) * 0.125f});
             g.normals.insert(g.normals.end(), {0.0f, 1.0f, 0.0f});
             g.uvs.insert(g.uvs.end(), {static_cast<float>(x) / kColumns, static_cast<float>(y) / kRows});
         }
@@ -220,9 +221,11 @@ const Files& GetFiles() {
         const std::pair<const char*, std::string> sources[] = {{"grid_text.x", MakeText(grid)},
                                                                {"grid_binary.x", MakeBinary(grid)}};
         for (const auto& [name, bytes] : sources) {
-            std::ofstream(dir / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(dir / name, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             std::ifstream in(dir / name, std::ios::binary);
-            std::vector<std::uint8_t> back{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            std::vector<std::uint8_t> back{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
             (std::string(name) == "grid_text.x" ? f.text : f.binary) = std::move(back);
         }
         fs::remove_all(dir);
@@ -247,7 +250,8 @@ void LoadOurs(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
 void LoadAssimp(benchmark::State& state, const std::vector<std::uint8_t>& bytes) {
     for (auto _ : state) {
         Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate, "x");
+        const aiScene* scene =
+            importer.ReadFileFromMemory(bytes.data(), bytes.size(), aiProcess_Triangulate, "x");
         if (!scene) {
             state.SkipWithError(importer.GetErrorString());
             break;
@@ -257,27 +261,36 @@ void LoadAssimp(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_XFile_Text_Ours(benchmark::State& s) { LoadOurs(s, GetFiles().text); }
-void BM_XFile_Text_Assimp(benchmark::State& s) { LoadAssimp(s, GetFiles().text); }
-void BM_XFile_Binary_Ours(benchmark::State& s) { LoadOurs(s, GetFiles().binary); }
-void BM_XFile_Binary_Assimp(benchmark::State& s) { LoadAssimp(s, GetFiles().binary); }
+void BM_XFile_Text_Ours(benchmark::State& s) {
+    LoadOurs(s, GetFiles().text);
+}
+void BM_XFile_Text_Assimp(benchmark::State& s) {
+    LoadAssimp(s, GetFiles().text);
+}
+void BM_XFile_Binary_Ours(benchmark::State& s) {
+    LoadOurs(s, GetFiles().binary);
+}
+void BM_XFile_Binary_Assimp(benchmark::State& s) {
+    LoadAssimp(s, GetFiles().binary);
+}
 
-// Five repetitions each; the ratios use the fastest repetition, which is the least disturbed on a shared machine.
+// Five repetitions each; the ratios use the fastest repetition, which is the least disturbed on a shared
+// machine.
 BENCHMARK(BM_XFile_Text_Ours)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_XFile_Text_Assimp)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_XFile_Binary_Ours)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 BENCHMARK(BM_XFile_Binary_Assimp)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5);
 
-// Prints, after the table, how many times faster our reader is than Assimp on each form: the fastest repetition's
-// CPU time of each.
+// Prints, after the table, how many times faster our reader is than Assimp on each form: the fastest
+// repetition's CPU time of each.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
-                const auto [it, added] = times_.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
-                if (!added)
-                    it->second = std::min(it->second, run.GetAdjustedCPUTime());
+                const auto [it, added] =
+                    times_.try_emplace(run.run_name.function_name, run.GetAdjustedCPUTime());
+                if (!added) it->second = std::min(it->second, run.GetAdjustedCPUTime());
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -300,7 +313,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    std::printf("files: text %zu bytes, binary %zu bytes\n", GetFiles().text.size(), GetFiles().binary.size());
+    std::printf("files: text %zu bytes, binary %zu bytes\n", GetFiles().text.size(),
+                GetFiles().binary.size());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

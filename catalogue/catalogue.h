@@ -166,8 +166,8 @@ double GetLastDigits(std::int32_t nValue, std::int32_t nDigits);
 
 // The bytes of an XLI file for one record: two header lines, six lines per entry, CR LF line ends, UTF-8.
 std::string FormatXliFile(const xlimodels& record);
-// What WriteNewXliFile did: wrote the file, found a file of that name (message 40024 shown, nothing written), or
-// failed ("Problem writing file!" shown, or a catalogue without records; nothing written).
+// What WriteNewXliFile did: wrote the file, found a file of that name (message 40024 shown, nothing written),
+// or failed ("Problem writing file!" shown, or a catalogue without records; nothing written).
 enum class XliWriteResult { Written, Existed, Failed };
 // Writes the first record of `xliNewFileStruct` to szVekDir + its xliFile; refuses an existing file with
 // message 40024 and reports a file that cannot be written ("Problem writing file!"). Leaves no partial file.

@@ -4,9 +4,12 @@
 
 namespace {
 
-std::int32_t Wrap(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+std::int32_t Wrap(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
 
-// Windows-1252 bytes 0x80..0x9F that stand for characters above U+00FF (all but 0x81, 0x8D, 0x8F, 0x90, 0x9D).
+// Windows-1252 bytes 0x80..0x9F that stand for characters above U+00FF (all but 0x81, 0x8D, 0x8F, 0x90,
+// 0x9D).
 bool IsWideAnsiByte(unsigned char b) {
     return b >= 0x80 && b <= 0x9F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
 }

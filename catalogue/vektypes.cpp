@@ -2,10 +2,12 @@
 #include "catalogue.h"
 
 const VekTypeWord VekTypes[14] = {
-    {"ENGINE_TYPE", VekClass::Vehicle}, {"CWAGON_TYPE", VekClass::Vehicle},   {"PWAGON_TYPE", VekClass::Vehicle},
-    {"HOUSE_TYPE", VekClass::Object},   {"RAILWAY_TYPE", VekClass::Object},   {"INDUSTRY_TYPE", VekClass::Object},
-    {"PLANT_TYPE", VekClass::Object},   {"DUMMY_TYPE", VekClass::Object},     {"LAMP_TYPE", VekClass::Object},
-    {"MISC_TYPE", VekClass::Object},    {"TRACK_TYPE", VekClass::Object},     {"SCREENOBJ_TYPE", VekClass::Object},
+    {"ENGINE_TYPE", VekClass::Vehicle}, {"CWAGON_TYPE", VekClass::Vehicle},
+    {"PWAGON_TYPE", VekClass::Vehicle}, {"HOUSE_TYPE", VekClass::Object},
+    {"RAILWAY_TYPE", VekClass::Object}, {"INDUSTRY_TYPE", VekClass::Object},
+    {"PLANT_TYPE", VekClass::Object},   {"DUMMY_TYPE", VekClass::Object},
+    {"LAMP_TYPE", VekClass::Object},    {"MISC_TYPE", VekClass::Object},
+    {"TRACK_TYPE", VekClass::Object},   {"SCREENOBJ_TYPE", VekClass::Object},
     {"SIGN_TYPE", VekClass::Object},    {"ENVIR_TYPE", VekClass::Object},
 };
 

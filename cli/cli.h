@@ -35,8 +35,8 @@ struct DirSettings {
     std::string directory; // as given (UTF-8)
     bool json = false;
 };
-// Reads "DIR [--json]" (and --help, which prints `help`). Returns -1 when the command should run, else the exit
-// code to end with (0 after --help, kExitUsage after a usage error).
+// Reads "DIR [--json]" (and --help, which prints `help`). Returns -1 when the command should run, else the
+// exit code to end with (0 after --help, kExitUsage after a usage error).
 int ParseDirArgs(const CliArgs& args, const std::string& command, const char* help, DirSettings& settings);
 int Failure(const std::string& message); // "Error: message", returns kExitFailure
 // JSON pieces: a string literal from UTF-8 text (quotes and escapes added), an 8-bit string with every byte b

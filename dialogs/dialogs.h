@@ -43,8 +43,8 @@ void ShowPanelModel(UiHandle hDlg);
 // Makes the game's "scenes/xfiles" the current directory (the dialogs' initialisation).
 void SetXFilesDirCurrent();
 // The procedure of a dialog that is the panel with Show Model on one catalogue (the information and the
-// duplicate-ID dialog): the initialisation (the caption from string `captionId`, or the template's for 0), the
-// panel's lists, Show Model, and closing by OK or Cancel, which clears `handle`.
+// duplicate-ID dialog): the initialisation (the caption from string `captionId`, or the template's for 0),
+// the panel's lists, Show Model, and closing by OK or Cancel, which clears `handle`.
 std::intptr_t PanelDialogProc(UiHandle hDlg, std::uint32_t message, std::uintptr_t wParam,
                               const Catalogue& xliFileStruct, std::int32_t numObjects, unsigned captionId,
                               UiHandle& handle);

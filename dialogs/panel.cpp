@@ -11,8 +11,8 @@ namespace {
 // "%f" of the C library in the C locale: six decimals and a point, whatever the process locale.
 std::string FormatFloat(float value) {
     char buffer[64];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::fixed, 6);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                            std::chars_format::fixed, 6);
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 

@@ -119,9 +119,9 @@ void LoadModel(std::string_view xFileName, std::string_view scale, std::string_v
 // ---------------------------------------------------------------------------------------------------------------
 // viewer_chooser.cpp: the X-file chooser (needs a backend of platform/ui)
 
-// Lets the user choose an existing .x file, starting in the game's "scenes/xfiles". Returns 1 when one was chosen:
-// szFile then holds its full path, szFileName its name, and its directory is current. Returns 0 on a cancel, and
-// nothing changes.
+// Lets the user choose an existing .x file, starting in the game's "scenes/xfiles". Returns 1 when one was
+// chosen: szFile then holds its full path, szFileName its name, and its directory is current. Returns 0 on a
+// cancel, and nothing changes.
 int LoadXFileDlg();
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 
 #include "platform/sys/sys.h"
 
-GfxDevice* g_pDX9Device = nullptr; // the render device; see viewer.h
-GfxFont* g_pFont = nullptr;        // the overlay font; see viewer.h
+GfxDevice* g_pDX9Device = nullptr;    // the render device; see viewer.h
+GfxFont* g_pFont = nullptr;           // the overlay font; see viewer.h
 GfxWindow* g_pRenderWindow = nullptr; // the render area devices are made for; see viewer.h
 
 int InitialiseDX9(GfxWindow* hWnd) {

@@ -159,8 +159,8 @@ TEST_P(ShellOnQt, AboutBoxLinksUnderlineOnHoverAndOpenTheHomePage) {
     EXPECT_EQ(MainLoop, 1u);
 }
 
-// Keys while an item of the menu bar is highlighted work the menu bar: Return chooses "Info...", Escape leaves
-// the menu bar and never ends the program.
+// Keys while an item of the menu bar is highlighted work the menu bar: Return chooses "Info...", Escape
+// leaves the menu bar and never ends the program.
 TEST_P(ShellOnQt, MenuBarKeysBelongToTheMenuBar) {
     QMainWindow* main = MainWidget();
     ASSERT_NE(main, nullptr);

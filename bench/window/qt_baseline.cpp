@@ -1,5 +1,6 @@
-// The least a Qt program with an OpenGL view costs: a 640 x 480 main window with a menu bar and a GL widget that
-// only clears, repainted 60 times a second. The window benchmark (bench/run_window.sh) measures vekvoxa against it.
+// The least a Qt program with an OpenGL view costs: a 640 x 480 main window with a menu bar and a GL widget
+// that only clears, repainted 60 times a second. The window benchmark (bench/run_window.sh) measures vekvoxa
+// against it.
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>

@@ -9,7 +9,9 @@
 namespace {
 
 // The CLI with English messages.
-RunResult RunCliEn(const std::string& args) { return RunCli(args, "LANGUAGE=en "); }
+RunResult RunCliEn(const std::string& args) {
+    return RunCli(args, "LANGUAGE=en ");
+}
 
 const std::string kSamples = std::string(VV_SOURCE_DIR) + "/samples/game/";
 
@@ -183,8 +185,9 @@ TEST(CliXli, CheckFindsWhatIsWrong) {
     ScratchDir dir;
     std::filesystem::create_directories(dir.path + "scenes/xfiles");
     std::filesystem::copy(kSamples + "scenes/xfiles/wagon.x", dir.path + "scenes/xfiles/wagon.x");
-    // wagon.x names scenes\textures\wagon.bmp and white.bmp, which are not there; entry 2 has an 8-bit display name saved as
-    // Windows-1252 and a missing X-file; entry 3 is cut short; the header is wrong twice.
+    // wagon.x names scenes\textures\wagon.bmp and white.bmp, which are not there; entry 2 has an 8-bit
+    // display name saved as Windows-1252 and a missing X-file; entry 3 is cut short; the header is wrong
+    // twice.
     dir.write("bad.xli",
               "5\r\n4\r\nENGINE_TYPE 5 wagon.x 1 Wagon r 0 1 2 3\r\nHOUSE_TYPE 6 none.x 1 K\xF6ln a b c d "
               "4\r\nHOUSE_TYPE 7 x.x\r\n");

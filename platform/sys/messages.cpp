@@ -1,5 +1,5 @@
-// The one way the program shows a message box: a replaceable sink (Qt's message box in the GUI, standard error in
-// the CLI, a recorder in tests).
+// The one way the program shows a message box: a replaceable sink (Qt's message box in the GUI, standard
+// error in the CLI, a recorder in tests).
 #include "sys.h"
 
 #include <cstdio>
@@ -28,9 +28,12 @@ void ShowMessage(std::string_view text, std::string_view caption, MsgIcon icon) 
 
 const char* MsgIconName(MsgIcon icon) {
     switch (icon) {
-    case MsgIcon::Stop: return "stop";
-    case MsgIcon::Exclamation: return "exclamation";
-    case MsgIcon::None: break;
+    case MsgIcon::Stop:
+        return "stop";
+    case MsgIcon::Exclamation:
+        return "exclamation";
+    case MsgIcon::None:
+        break;
     }
     return "none";
 }
@@ -39,4 +42,6 @@ MessageRecorder::MessageRecorder() {
     previous_ = SetMessageSink([this](const Message& m) { messages.push_back(m); });
 }
 
-MessageRecorder::~MessageRecorder() { SetMessageSink(std::move(previous_)); }
+MessageRecorder::~MessageRecorder() {
+    SetMessageSink(std::move(previous_));
+}

@@ -9,8 +9,8 @@ namespace {
 // The registered string table. Written by SetStringTable (a program's start-up), read by LoadStringA.
 StringTableLookup gStringTable = nullptr;
 
-// The language chosen by SetUiLanguage; empty while the environment decides. Written by SetUiLanguage (CLI, tests),
-// read by GetUiLanguage.
+// The language chosen by SetUiLanguage; empty while the environment decides. Written by SetUiLanguage (CLI,
+// tests), read by GetUiLanguage.
 std::optional<UiLanguage> gUiLanguageOverride;
 
 } // namespace
@@ -28,9 +28,13 @@ UiLanguage GetUiLanguage() {
     return UiLanguage::English;
 }
 
-void SetUiLanguage(UiLanguage language) { gUiLanguageOverride = language; }
+void SetUiLanguage(UiLanguage language) {
+    gUiLanguageOverride = language;
+}
 
-void SetStringTable(StringTableLookup lookup) { gStringTable = lookup; }
+void SetStringTable(StringTableLookup lookup) {
+    gStringTable = lookup;
+}
 
 std::string LoadStringA(unsigned id) {
     const char* text = gStringTable ? gStringTable(id, GetUiLanguage()) : nullptr;

@@ -284,15 +284,19 @@ TEST_F(Loading, ShippedModelsLoadWithoutAnyMessage) {
     struct Model {
         std::string dir, file;
     };
-    const Model models[] = {{gVoxaDir + "/scenes/xfiles", kDefaultModelName}, {demo + "scenes/xfiles", "loco.x"},
-                            {demo + "scenes/xfiles", "wagon.x"},            {demo + "scenes/xfiles", "house.x"},
-                            {demo + "scenes/xfiles", "signal.x"},           {demo + "scenes/xfiles", "tree.x"}};
+    const Model models[] = {{gVoxaDir + "/scenes/xfiles", kDefaultModelName},
+                            {demo + "scenes/xfiles", "loco.x"},
+                            {demo + "scenes/xfiles", "wagon.x"},
+                            {demo + "scenes/xfiles", "house.x"},
+                            {demo + "scenes/xfiles", "signal.x"},
+                            {demo + "scenes/xfiles", "tree.x"}};
     for (const Model& m : models) {
         SCOPED_TRACE(m.file);
         MessageRecorder recorder;
         LoadModel(m.file, "0.5", m.dir);
         EXPECT_EQ(szFileName, m.file); // no fallback
         EXPECT_TRUE(recorder.messages.empty()) << recorder.messages.front().text;
-        for (GfxTexture* t : g_pMeshTextures) EXPECT_NE(t, nullptr);
+        for (GfxTexture* t : g_pMeshTextures)
+            EXPECT_NE(t, nullptr);
     }
 }

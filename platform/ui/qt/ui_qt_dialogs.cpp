@@ -152,9 +152,9 @@ Qt::Alignment TextAlignment(unsigned style) {
     return h | Qt::AlignVCenter;
 }
 
-// Texts that the desktop's font makes wider than their place in the template are never cut. A label grows away
-// from its alignment as far as the dialog's edges allow; what still does not fit, and a button's text, is set a
-// little smaller (down to 6 points). Value fields (sunken) keep their frames and sizes.
+// Texts that the desktop's font makes wider than their place in the template are never cut. A label grows
+// away from its alignment as far as the dialog's edges allow; what still does not fit, and a button's text,
+// is set a little smaller (down to 6 points). Value fields (sunken) keep their frames and sizes.
 void FitText(QWidget* w) {
     const QVariant rectValue = w->property("vvRect");
     QWidget* dialog = w->parentWidget();
@@ -169,14 +169,17 @@ void FitText(QWidget* w) {
         QRect placed = rect;
         bool fits = true;
         if (button) {
-            const QSize text = QFontMetrics(font).size(Qt::TextShowMnemonic, static_cast<QPushButton*>(w)->text());
+            const QSize text =
+                QFontMetrics(font).size(Qt::TextShowMnemonic, static_cast<QPushButton*>(w)->text());
             fits = text.width() + 8 <= rect.width() && text.height() + 4 <= rect.height();
         } else {
             const int need = std::max(0, w->sizeHint().width() - rect.width());
             const int left = (style & kUiStyleRight) ? need : (style & kUiStyleCentre) ? need / 2 : 0;
             placed = QRect(rect.x() - left, rect.y(), rect.width() + need, rect.height());
             fits = placed.left() >= kMargin && placed.right() <= dialog->width() - kMargin;
-            if (!fits) placed = placed.intersected(QRect(kMargin, 0, dialog->width() - 2 * kMargin, dialog->height()));
+            if (!fits)
+                placed =
+                    placed.intersected(QRect(kMargin, 0, dialog->width() - 2 * kMargin, dialog->height()));
         }
         if (fits || font.pointSizeF() <= 6.0) {
             w->setGeometry(placed);

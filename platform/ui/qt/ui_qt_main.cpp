@@ -147,8 +147,8 @@ class MainWindow : public QMainWindow {
 
   public:
     void SendKey(QKeyEvent* e) {
-        // While an item of the menu bar is highlighted, the keys that work the menu bar belong to it: Return opens
-        // or chooses the item, Escape leaves the menu bar (it never ends the program there).
+        // While an item of the menu bar is highlighted, the keys that work the menu bar belong to it: Return
+        // opens or chooses the item, Escape leaves the menu bar (it never ends the program there).
         if (QAction* active = menuBar()->activeAction()) {
             switch (e->key()) {
             case Qt::Key_Return:
@@ -168,8 +168,11 @@ class MainWindow : public QMainWindow {
             case Qt::Key_Left:
             case Qt::Key_Right:
             case Qt::Key_Up:
-            case Qt::Key_Down: QCoreApplication::sendEvent(menuBar(), e); return;
-            default: break;
+            case Qt::Key_Down:
+                QCoreApplication::sendEvent(menuBar(), e);
+                return;
+            default:
+                break;
             }
         }
         unsigned key = 0;
