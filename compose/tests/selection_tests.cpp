@@ -1,31 +1,11 @@
 // The selection list: add, add all, remove, and the limit of 1024 entries.
 #include "compose/compose.h"
+#include "testing/catalogue_builder.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-Catalogue
-MakeCatalogue(const std::vector<std::pair<std::string, std::vector<std::pair<int, std::string>>>>& files) {
-    Catalogue c;
-    for (const auto& [file, models] : files) {
-        xlimodels r;
-        r.xliFile = file;
-        for (const auto& [id, name] : models) {
-            xlimodel m;
-            m.xliFile = file;
-            m.ID = id;
-            m.DispName = name;
-            r.Models.push_back(m);
-        }
-        r.NumModels = static_cast<std::int32_t>(r.Models.size());
-        c.push_back(std::move(r));
-    }
-    for (xlimodels& r : c)
-        r.NumXLI = static_cast<std::int32_t>(c.size());
-    return c;
-}
 
 // The dialog's bookkeeping around the operations, with its list box as a vector of lines.
 struct Selection {

@@ -1,5 +1,6 @@
 // The ID export: the bytes the private-profile writes would leave, and how the file is written.
 #include "duplicates/duplicates.h"
+#include "testing/catalogue_builder.h"
 #include "testing/test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +9,7 @@
 #include <climits>
 #include <random>
 
-namespace {
-
-Catalogue
-MakeCatalogue(const std::vector<std::pair<std::string, std::vector<std::pair<int, std::string>>>>& files) {
-    Catalogue c;
-    for (const auto& [file, models] : files) {
-        xlimodels r;
-        r.xliFile = file;
-        for (const auto& [id, name] : models) {
-            xlimodel m;
-            m.xliFile = file;
-            m.ID = id;
-            m.DispName = name;
-            r.Models.push_back(m);
-        }
-        r.NumModels = static_cast<std::int32_t>(r.Models.size());
-        c.push_back(std::move(r));
-    }
-    for (xlimodels& r : c)
-        r.NumXLI = static_cast<std::int32_t>(c.size());
-    return c;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(IdExport, Sections) {
     struct Row {

@@ -373,7 +373,10 @@ UiHandle UiCreateMainWindow(const UiMainWindowDesc& desc) {
     rc->surface = std::make_unique<QOffscreenSurface>();
     rc->surface->setFormat(QSurfaceFormat::defaultFormat());
     rc->surface->create();
-    const bool hasGl = QOpenGLContext::globalShareContext() && rc->context->create();
+    // The offscreen and minimal platforms have no OpenGL widgets (even where they can make GL contexts).
+    const QString platform = QGuiApplication::platformName();
+    const bool widgetGl = platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    const bool hasGl = widgetGl && QOpenGLContext::globalShareContext() && rc->context->create();
     QWidget* area = nullptr;
     if (hasGl) {
         rc->view = new RenderView(background);
