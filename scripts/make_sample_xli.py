@@ -26,7 +26,7 @@ FILES = {
     ],
     # A file composed by a modder: one ID of each base file again.
     "vv_station_set.xli": [
-        ("ENGINE_TYPE", 1001, "loco.x", "0.75", "Big_Loco", ("Demo_Loco_Ref", "0", "160", "12")),
+        ("ENGINE_TYPE", 1001, "loco.x", "0.5", "Big_Loco", ("Demo_Loco_Ref", "0", "160", "12")),
         ("HOUSE_TYPE", 2001, "house.x", "0.4", "Big_House", ("scenes\\textures\\house.bmp", "scenes\\textures\\roof.bmp", "180", "90")),
         ("MISC_TYPE", 3001, "tree.x", "0.3", "Small_Tree", ("scenes\\textures\\tree.bmp", "-", "0", "96")),
     ],

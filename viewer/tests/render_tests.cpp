@@ -2,6 +2,8 @@
 // texels, opaque untextured subsets, the camera at zoom 0, and the overlay's colours and lines.
 #include "viewer_test_support.h"
 
+#include "catalogue/catalogue.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -241,6 +243,40 @@ TEST_F(Render, PeerModelsAreShownWithoutFault) {
                 return background;
             }(),
         1000);
+}
+
+} // namespace
+
+namespace {
+
+// Every model of the demo game directory, at the scale its XLI entry gives, stays inside the view all the way
+// round: no frame of a full turn touches the top edge or the sides above the overlay.
+TEST_F(Render, DemoModelsFitTheViewAtTheirScaleAllTheWayRound) {
+    const std::string demo = std::string(VV_SOURCE_DIR) + "/samples/game/";
+    std::int32_t count = 0;
+    MessageRecorder loading;
+    const Catalogue catalogue = IniXLIModelsStruct(demo, count);
+    ASSERT_GT(count, 0);
+    for (const xlimodels& file : catalogue) {
+        for (const xlimodel& m : file.Models) {
+            SCOPED_TRACE(file.xliFile + ": " + m.DispName);
+            char scale[32];
+            std::snprintf(scale, sizeof scale, "%f", static_cast<double>(m.Scale));
+            LoadModel(m.XFile, scale, demo + "scenes/xfiles");
+            if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device (no EGL display)";
+            ASSERT_EQ(szFileName, m.XFile);
+            for (int step = 0; step < 8; ++step) {
+                SetFixedClock(static_cast<std::uint32_t>(std::lround(2500.0 * 3.14159265358979 / 4 * step)));
+                Frame();
+                int touching = 0;
+                for (int x = 0; x < kSize; ++x)
+                    touching += IsBackground(x, 0) ? 0 : 1;
+                for (int y = 0; y < kSize * 6 / 10; ++y)
+                    touching += (IsBackground(0, y) ? 0 : 1) + (IsBackground(kSize - 1, y) ? 0 : 1);
+                EXPECT_EQ(touching, 0) << "at step " << step;
+            }
+        }
+    }
 }
 
 } // namespace
