@@ -1,4 +1,4 @@
-// vekvoxa-cli compose DIR NAME SPEC...: Create of the create-XLI dialog, headless.
+// vekvoxa-cli compose DIR NAME MODEL...: Create of the create-XLI dialog, headless.
 #include "cli.h"
 #include "cli_xli.h"
 
@@ -10,12 +10,12 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vekvoxa-cli compose DIR NAME [SPEC...]\n"
+    "usage: vekvoxa-cli compose DIR NAME [MODEL...]\n"
     "\n"
     "Loads DIR as 'list' does, picks models as the create dialog's selection list does and writes DIR/NAME "
     "as\n"
     "Create does: the models copied with new checksums for NAME, never over an existing file, never under a\n"
-    "base file's name checksum. SPEC is one of\n"
+    "base file's name checksum. MODEL is one of\n"
     "  FILE:N   the N-th model (counting from 1) of the XLI file FILE, exactly that model\n"
     "  ID       the first model with that ID (files in catalogue order, models in file order)\n"
     "Every refusal (an empty or invalid NAME, the base-file guard, an existing file, more than 1024 models) "
@@ -25,7 +25,7 @@ const char kHelp[] =
 struct ComposeSettings {
     std::string directory; // as given (UTF-8)
     std::string name;      // as given (UTF-8)
-    std::vector<std::string> specs;
+    std::vector<std::string> picks;
 };
 
 bool ParseInt(std::string_view text, std::int32_t& value) {
@@ -33,14 +33,14 @@ bool ParseInt(std::string_view text, std::int32_t& value) {
     return !text.empty() && res.ec == std::errc() && res.ptr == text.data() + text.size();
 }
 
-// Finds the record and position a SPEC names; an error text when it names nothing.
-bool ResolveSpec(const Catalogue& c, const std::string& spec, int& xliIndex, int& modelIndex,
+// Finds the record and position a MODEL argument names; an error text when it names nothing.
+bool ResolvePick(const Catalogue& c, const std::string& pick, int& xliIndex, int& modelIndex,
                  std::string& error) {
-    const std::size_t colon = spec.rfind(':');
+    const std::size_t colon = pick.rfind(':');
     std::int32_t number = 0;
     if (colon == std::string::npos) {
-        if (!ParseInt(spec, number)) {
-            error = "'" + spec + "' is neither FILE:N nor an ID";
+        if (!ParseInt(pick, number)) {
+            error = "'" + pick + "' is neither FILE:N nor an ID";
             return false;
         }
         for (std::size_t r = 0; r < c.size(); ++r) {
@@ -51,19 +51,19 @@ bool ResolveSpec(const Catalogue& c, const std::string& spec, int& xliIndex, int
                 return true;
             }
         }
-        error = "no model has the ID " + spec;
+        error = "no model has the ID " + pick;
         return false;
     }
     std::string file;
-    if (!ArgToAnsi(spec.substr(0, colon), file)) {
-        error = "no XLI file '" + spec.substr(0, colon) + "' in the catalogue";
+    if (!ArgToAnsi(pick.substr(0, colon), file)) {
+        error = "no XLI file '" + pick.substr(0, colon) + "' in the catalogue";
         return false;
     }
     for (std::size_t r = 0; r < c.size(); ++r) {
         if (c[r].xliFile != file) continue;
-        if (!ParseInt(std::string_view(spec).substr(colon + 1), number) || number < 1 ||
+        if (!ParseInt(std::string_view(pick).substr(colon + 1), number) || number < 1 ||
             static_cast<std::size_t>(number) > c[r].Models.size()) {
-            error = "'" + spec + "': " + spec.substr(0, colon) + " has " +
+            error = "'" + pick + "': " + pick.substr(0, colon) + " has " +
                     std::to_string(c[r].Models.size()) + " model(s); N counts from 1";
             return false;
         }
@@ -71,7 +71,7 @@ bool ResolveSpec(const Catalogue& c, const std::string& spec, int& xliIndex, int
         modelIndex = number - 1;
         return true;
     }
-    error = "no XLI file '" + spec.substr(0, colon) + "' in the catalogue";
+    error = "no XLI file '" + pick.substr(0, colon) + "' in the catalogue";
     return false;
 }
 
@@ -80,11 +80,11 @@ int Compose(const ComposeSettings& s) {
     if (!GameDirectory(s.directory, dir, error)) return Failure(error);
     const LoadedGame game = LoadGame(dir);
 
-    // The selection list as the dialog fills it, one Add per SPEC.
+    // The selection list as the dialog fills it, one Add per MODEL argument.
     itemCnt = 0;
-    for (const std::string& spec : s.specs) {
+    for (const std::string& pick : s.picks) {
         int xliIndex = -1, modelIndex = -1;
-        if (!ResolveSpec(game.catalogue, spec, xliIndex, modelIndex, error))
+        if (!ResolvePick(game.catalogue, pick, xliIndex, modelIndex, error))
             return Failure(error + "; nothing written");
         std::string line;
         const SelectionResult added =
@@ -131,6 +131,6 @@ int RunComposeCommand(const CliArgs& args) {
     if (positional.size() < 2) return UsageError("compose", "no NAME given");
     s.directory = positional[0];
     s.name = positional[1];
-    s.specs.assign(positional.begin() + 2, positional.end());
+    s.picks.assign(positional.begin() + 2, positional.end());
     return Compose(s);
 }

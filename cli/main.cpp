@@ -14,7 +14,7 @@ const CliCommand kCommands[] = {
      RunChecksumCommand},
     {"dups", "dups DIR [--json]          the duplicate-ID check on the catalogue of DIR", RunDupsCommand},
     {"export-ids", "export-ids DIR [-o FILE]   write the ID export (DIR/vek_id.vox)", RunExportIdsCommand},
-    {"compose", "compose DIR NAME SPEC...   write a new XLI file from models of DIR (FILE:N or ID)",
+    {"compose", "compose DIR NAME MODEL...  write a new XLI file from models of DIR (FILE:N or ID)",
      RunComposeCommand},
 #ifdef VV_WITH_VIEWER
     {"check", "check DIR [--json]         report what is wrong with the XLI files of DIR", RunCheckCommand},
