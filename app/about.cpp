@@ -10,12 +10,6 @@ constexpr int kIdLinkIcon = 4025;
 constexpr int kIdVersion = 10021;
 constexpr int kIdLegal = 10022;
 
-std::string VersionValue(const char* key) {
-    const auto& version = UiGetResources().version;
-    std::string ansi;
-    return version && Utf8ToAnsi(version(key), ansi) ? ansi : std::string();
-}
-
 } // namespace
 
 int ConvertStaticToHyperlink(UiHandle hwndParent, int id) {
@@ -50,9 +44,7 @@ void OpenAboutBox() {
     if (!hwndAboutDlg) return;
     std::string version = "Version: " + GetFileVersion();
     if (version.size() > 99) version.resize(99);
-    std::string legal = VersionValue("LegalCopyright");
-    if (legal.size() > 99) legal.resize(99);
     UiSetItemText(hwndAboutDlg, kIdVersion, version);
-    UiSetItemText(hwndAboutDlg, kIdLegal, legal);
+    UiSetItemText(hwndAboutDlg, kIdLegal, GetVersionText("LegalCopyright"));
     UiShowWindow(hwndAboutDlg);
 }

@@ -46,7 +46,10 @@ int WinMain(const ShellOptions& options);
 // Start-up in the order of the original: main window (hidden), game directory, device, default model, font,
 // catalogue, the command line's model, window shown. Returns 0 when the main window cannot be made.
 int InitInstance(const ShellOptions& options);
-// The program's version as the version data give it ("1.0.0.7").
+// A text of the version data ("FileVersion", "LegalCopyright", ...) as an ANSI string of at most 99
+// characters.
+std::string GetVersionText(const char* key);
+// The program's version ("1.0.0.7").
 std::string GetFileVersion();
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -60,6 +63,8 @@ void ChooseVekDir();
 // Command 1003 and a model named on the command line or dropped on the window: shows the .x file at scale
 // 0.5.
 void ShowXFile(const std::string& ansiPath);
+// The same for a native (UTF-8) path; one that Windows-1252 cannot hold is reported as not found.
+void ShowNativeXFile(const std::string& nativePath);
 
 // ---------------------------------------------------------------------------------------------------------------
 // about.cpp: the About box and its links

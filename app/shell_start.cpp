@@ -22,16 +22,18 @@ constexpr std::uint32_t kWindowBackground = 0x00C8D0D4u;
 // The render area devices are made for; its context is the main window's.
 GfxWindow gRenderWindow;
 
-std::string Bounded(std::string text, std::size_t limit) {
-    if (text.size() > limit) text.resize(limit);
-    return text;
-}
-
 } // namespace
 
-std::string GetFileVersion() {
+std::string GetVersionText(const char* key) {
     const auto& version = UiGetResources().version;
-    return version ? version("FileVersion") : std::string();
+    std::string ansi;
+    if (!version || !Utf8ToAnsi(version(key), ansi)) return std::string();
+    if (ansi.size() > 99) ansi.resize(99);
+    return ansi;
+}
+
+std::string GetFileVersion() {
+    return GetVersionText("FileVersion");
 }
 
 int InitInstance(const ShellOptions& options) {
@@ -45,13 +47,7 @@ int InitInstance(const ShellOptions& options) {
     desc.iconId = kResIconLarge;
     desc.smallIconId = kResIconSmall;
     desc.proc = WndProc;
-    desc.fileDropped = [](const std::string& nativePath) {
-        std::string ansi;
-        if (Utf8ToAnsi(nativePath, ansi))
-            ShowXFile(ansi);
-        else
-            ShowMessage(LoadStringA(40017), LoadStringA(40017), MsgIcon::Stop);
-    };
+    desc.fileDropped = ShowNativeXFile;
     g_hMainWindow = UiCreateMainWindow(desc);
     if (!g_hMainWindow) return 0;
 
@@ -84,20 +80,15 @@ int InitInstance(const ShellOptions& options) {
 
     if (isVekDir) gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
 
-    if (!options.xFile.empty()) {
-        std::string ansi;
-        if (Utf8ToAnsi(options.xFile, ansi))
-            ShowXFile(ansi);
-        else
-            ShowMessage(LoadStringA(40017), LoadStringA(40017), MsgIcon::Stop);
-    }
+    if (!options.xFile.empty()) ShowNativeXFile(options.xFile);
 
     UiShowWindow(g_hMainWindow);
     return 1;
 }
 
 int WinMain(const ShellOptions& options) {
-    szTitle = Bounded(LoadStringA(40000) + " " + GetFileVersion(), 99);
+    szTitle = LoadStringA(40000) + " " + GetFileVersion();
+    if (szTitle.size() > 99) szTitle.resize(99);
     szWindowClass = LoadStringA(kResMainMenu);
     MainLoop = 1;
     if (!InitInstance(options)) return 0;

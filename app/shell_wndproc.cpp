@@ -100,3 +100,11 @@ void ShowXFile(const std::string& ansiPath) {
     szFile = ansiPath;
     LoadModel(name, "0.5", dir);
 }
+
+void ShowNativeXFile(const std::string& nativePath) {
+    std::string ansi;
+    if (Utf8ToAnsi(nativePath, ansi))
+        ShowXFile(ansi);
+    else
+        ShowMessage(LoadStringA(40017), LoadStringA(40017), MsgIcon::Stop);
+}

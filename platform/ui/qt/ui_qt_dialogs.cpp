@@ -317,14 +317,16 @@ UiHandle UiCreateDialog(unsigned templateId, UiHandle owner, UiProc proc, bool e
         previous = w;
     }
     QtSend(handle, kUiMsgInitDialog, 0, 0);
-    if (t->visible && QtFind(handle)) dialog->show();
+    if (t->visible && QtFind(handle)) UiShowWindow(handle);
     return handle;
 }
 
 void UiShowWindow(UiHandle window) {
+    // A window that appears takes the keyboard, as on the original platform (also without a window manager).
     if (QtWindowEntry* e = QtFind(window)) {
         e->widget->show();
         e->widget->raise();
+        e->widget->activateWindow();
     }
 }
 

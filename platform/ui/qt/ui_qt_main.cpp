@@ -5,6 +5,7 @@
 
 #include "platform/gfx/gfx.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,6 @@
 #include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -29,7 +29,6 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
-#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QTranslator>
@@ -80,6 +79,13 @@ class RenderView : public QOpenGLWidget {
     GLuint framed_ = 0; // the target that holds the latest frame
 };
 
+// The close of the main window (close box, Alt+F4 from the window manager, a posted close): the procedure
+// hears of it, then the window goes.
+void CloseMainWindow(UiHandle handle) {
+    QtSend(handle, kUiMsgClose, 0, 0);
+    UiDestroyWindow(handle);
+}
+
 // Keys and the wheel over the render area go to the main window's procedure.
 class RenderAreaInput : public QObject {
   public:
@@ -125,11 +131,8 @@ class MainWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* e) override {
-        // The close box and Alt+F4 from the window manager: the procedure hears of the close, then the window
-        // goes.
         e->ignore();
-        QtSend(handle, kUiMsgClose, 0, 0);
-        UiDestroyWindow(handle);
+        CloseMainWindow(handle);
     }
     void keyPressEvent(QKeyEvent* e) override { SendKey(e); }
     void dragEnterEvent(QDragEnterEvent* e) override {
@@ -526,8 +529,7 @@ void UiPostMessage(UiHandle window, std::uint32_t message, std::uintptr_t wParam
         QtWindowEntry* e = QtFind(window);
         if (!e) return;
         if (message == kUiMsgClose && e->mainWindow) {
-            QtSend(window, kUiMsgClose, wParam, lParam);
-            UiDestroyWindow(window);
+            CloseMainWindow(window);
             return;
         }
         QtSend(window, message, wParam, lParam);

@@ -89,6 +89,12 @@ std::intptr_t Send(UiHandle h, std::uint32_t message, std::uintptr_t wParam, std
     return w->proc(h, message, wParam, lParam);
 }
 
+// The main window's close: its procedure hears of it, then the window goes (as the real window system does).
+void CloseMainWindow(UiHandle window) {
+    Send(window, kUiMsgClose, 0, 0);
+    UiDestroyWindow(window);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -415,8 +421,7 @@ void UiRecCloseBox(UiHandle window) {
     RecWindow* w = Find(window);
     if (!w) return;
     if (w->mainWindow) {
-        if (w->proc) w->proc(window, kUiMsgClose, 0, 0);
-        UiDestroyWindow(window);
+        CloseMainWindow(window);
     } else {
         Send(window, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
     }
@@ -447,8 +452,7 @@ void UiRecDeliverPosted() {
         RecWindow* w = Find(p.window);
         if (!w) continue;
         if (p.message == kUiMsgClose && w->mainWindow) {
-            if (w->proc) w->proc(p.window, kUiMsgClose, p.wParam, p.lParam);
-            UiDestroyWindow(p.window);
+            CloseMainWindow(p.window);
         } else {
             Send(p.window, p.message, p.wParam, p.lParam);
         }
