@@ -1,5 +1,5 @@
 // vekvoxa: the window program. main() reads the command line and starts the Qt backend; the run is WinMain's.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 #include "app/shell.h"
 #include "platform/ui/qt/ui_qt.h"
 

@@ -3,7 +3,7 @@
 // only, so tests drive it on the recording backend.
 #pragma once
 
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 #include "platform/ui/ui.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "cli.h"
 
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws Vek Voxa's program icon (Python 3 standard library only).
 
-    python3 scripts/make_icons.py            writes app/resources/icons/vekvoxa-{16,32,128}.png
+    python3 scripts/make_icons.py            writes resources/icons/vekvoxa-{16,32,128}.png
     python3 scripts/make_icons.py --check    exit code 1 when a committed icon's pixels differ from what this
                                              script draws (compared after decompression, so another zlib's
                                              output still counts as the same icon)
@@ -21,7 +21,7 @@ import sys
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ICON_DIR = os.path.join(ROOT, "app", "resources", "icons")
+ICON_DIR = os.path.join(ROOT, "resources", "icons")
 SIZES = (16, 32, 128)
 SAMPLES = 4  # per pixel and axis
 

@@ -11,10 +11,10 @@ written the game's way, "scenes\\textures\\NAME.bmp", which the viewer looks for
     samples/game/scenes/xfiles/house.x   binary   house: brick walls, roof, door, chimney
     samples/game/scenes/xfiles/signal.x  text     signal: striped mast, head, two lamps
     samples/game/scenes/xfiles/tree.x    text     tree: trunk and three cones of leaves (texels with alpha 0)
-    app/resources/scenes/xfiles/VekVoxa.x text    the default model: the letters V V on a round plate
+    resources/scenes/xfiles/VekVoxa.x text    the default model: the letters V V on a round plate
 
 Plain-coloured materials take "scenes\\textures\\white.bmp" (white.dds, opaque white) tinted by their colour.
-Textures go to samples/game/scenes/textures/ and app/resources/scenes/textures/.
+Textures go to samples/game/scenes/textures/ and resources/scenes/textures/.
 """
 
 import math
@@ -415,13 +415,13 @@ def main():
         write_dds(path, 64, 64, texture(64, 64, texel), fmt)
         print("wrote", os.path.relpath(path, ROOT))
 
-    for d in (tdir, os.path.join(ROOT, "app", "resources", "scenes", "textures")):
+    for d in (tdir, os.path.join(ROOT, "resources", "scenes", "textures")):
         os.makedirs(d, exist_ok=True)
         path = os.path.join(d, "white.dds")
         write_dds(path, 4, 4, bytes([255] * 64), "A8R8G8B8")
         print("wrote", os.path.relpath(path, ROOT))
 
-    rdir = os.path.join(ROOT, "app", "resources", "scenes")
+    rdir = os.path.join(ROOT, "resources", "scenes")
     write(os.path.join(rdir, "xfiles", "VekVoxa.x"), text_x(make_vekvoxa(), "VekVoxa"))
     path = os.path.join(rdir, "textures", "vekvoxa.dds")
     os.makedirs(os.path.dirname(path), exist_ok=True)

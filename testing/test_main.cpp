@@ -1,5 +1,5 @@
 // The one main() of the GoogleTest programs: the string table is registered as every program of ours does.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 
 #include <gtest/gtest.h>
 

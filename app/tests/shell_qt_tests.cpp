@@ -1,6 +1,6 @@
 // The main window and the About box on the real Qt widgets (offscreen platform): menus and captions in the
 // three languages, the quit accelerator of each language, the links of the About box.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 #include "app/shell.h"
 #include "catalogue/catalogue.h"
 #include "compose/compose.h"

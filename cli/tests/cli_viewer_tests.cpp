@@ -28,7 +28,7 @@ const std::string kSource = VV_SOURCE_DIR;
 TEST(CliRender, DrawsEverySampleModelAndTheDefaultModel) {
     const char* models[] = {"samples/game/scenes/xfiles/loco.x",  "samples/game/scenes/xfiles/wagon.x",
                             "samples/game/scenes/xfiles/house.x", "samples/game/scenes/xfiles/signal.x",
-                            "samples/game/scenes/xfiles/tree.x",  "app/resources/scenes/xfiles/VekVoxa.x"};
+                            "samples/game/scenes/xfiles/tree.x",  "resources/scenes/xfiles/VekVoxa.x"};
     ScratchDir dir;
     const std::string png = dir.path + "model.png";
     for (const char* model : models) {

@@ -68,7 +68,7 @@ using UiProc = std::intptr_t (*)(UiHandle window, std::uint32_t message, std::ui
                                  std::intptr_t lParam);
 
 // ---------------------------------------------------------------------------------------------------------------
-// Resources: dialog templates, menus, accelerators and icons, as data (app/resources registers them).
+// Resources: dialog templates, menus, accelerators and icons, as data (resources registers them).
 
 enum class UiControlKind {
     Static,        // a text

@@ -91,7 +91,7 @@ class ViewerTest : public testing::Test {
         window_.clientWidth = 300;
         window_.clientHeight = 300;
         g_pRenderWindow = &window_;
-        gVoxaDir = std::string(VV_SOURCE_DIR) + "/app/resources";
+        gVoxaDir = std::string(VV_SOURCE_DIR) + "/resources";
         VekDir.clear();
         isVekDir = 0;
     }

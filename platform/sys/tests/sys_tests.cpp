@@ -1,5 +1,5 @@
 // The system layer: encodings, the case-insensitive resolver, reads, listings, the writer, the string table.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 #include "platform/sys/sys.h"
 #include "testing/test_support.h"
 

@@ -1,5 +1,5 @@
 // The main window's menu 109 and accelerator table 109 in the three languages.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 
 namespace {
 

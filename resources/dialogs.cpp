@@ -1,6 +1,6 @@
 // The dialog templates 103 (About box), 1004 (XLI information) and 1007 (create new XLI) in the three
 // languages. One table holds each layout; the languages differ only in the texts of its rows.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 // The version data of Vek Voxa in the three languages: the title, the About box, --version and the desktop
 // entry read it.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 
-#include "app/resources/version_number.h"
+#include "resources/version_number.h"
 
 #include <cstring>
 

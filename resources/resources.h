@@ -1,4 +1,4 @@
-// app/resources: the program's fixed user-interface material in German, English and Brazilian Portuguese, as
+// resources: the program's fixed user-interface material in German, English and Brazilian Portuguese, as
 // data: the string table, the dialog templates, the main menu with its accelerators, the icons and the
 // version data. Texts are UTF-8. The layers below never include this header: a program registers the
 // resources at start-up (RegisterResources); the system layer's LoadStringA and the windowing layer

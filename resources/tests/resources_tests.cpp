@@ -1,6 +1,6 @@
 // The resources against their tables: texts in three languages, the dialog layouts, the menu, the
 // accelerators, the icons and the version data.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -522,7 +522,7 @@ TEST(VersionData, EntriesInEachLanguage) {
 
 // The desktop entry says what the version data says.
 TEST(VersionData, DesktopEntryAgrees) {
-    std::ifstream in(VV_SOURCE_DIR "/app/resources/vekvoxa.desktop");
+    std::ifstream in(VV_SOURCE_DIR "/resources/vekvoxa.desktop");
     ASSERT_TRUE(in) << "vekvoxa.desktop";
     std::map<std::string, std::string> entry;
     std::string line;

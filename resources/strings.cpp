@@ -1,5 +1,5 @@
 // The string table by ID and language, and the registration of all resources at start-up.
-#include "app/resources/resources.h"
+#include "resources/resources.h"
 
 #include <utility>
 
@@ -13,7 +13,7 @@ struct StringEntry {
 };
 
 constexpr StringEntry kStringTable[] = {
-#include "app/resources/string_table.inc"
+#include "resources/string_table.inc"
 };
 
 } // namespace
