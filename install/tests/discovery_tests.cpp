@@ -298,7 +298,8 @@ TEST(FolderStatus, OkOnlyForFixedDrivesAndPathsThatFit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.substr(0, 40));
         const UiFolderStatus s = GetFolderStatus(c.path, c.type);
-        EXPECT_EQ(s.statusText, c.path);
+        std::string ansi;
+        EXPECT_EQ(s.statusText, Utf8ToAnsi(c.path, ansi) ? c.path : PathRefusal(c.path));
         EXPECT_EQ(s.okEnabled, c.ok);
     }
     const UiFolderStatus root = GetInstallPathByUserCB("/");
