@@ -145,7 +145,7 @@ class MainWindow : public QMainWindow {
         if (urls.isEmpty() || !urls[0].isLocalFile() || !fileDropped) return;
         e->acceptProposedAction();
         const std::string path = urls[0].toLocalFile().toStdString();
-        QTimer::singleShot(0, this, [this, path] { fileDropped(path); });
+        QTimer::singleShot(0, this, [this, path] { QtGuarded([&] { return (fileDropped(path), 0); }, 0); });
     }
 
   public:
@@ -201,6 +201,7 @@ struct QtState {
     std::function<bool(std::string_view)> urlOpener;
     UiHandle nextHandle = 1;
     std::map<UiHandle, QtWindowEntry> windows;
+    std::exception_ptr pendingException; // see QtKeepException
 };
 QtState gQt;
 
@@ -287,7 +288,12 @@ std::string QtToAnsi(const QString& text) {
 std::intptr_t QtSend(UiHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     QtWindowEntry* e = QtFind(handle);
     if (!e || !e->proc) return 0;
-    return e->proc(handle, message, wParam, lParam);
+    const UiProc proc = e->proc;
+    return QtGuarded([&] { return proc(handle, message, wParam, lParam); }, std::intptr_t{0});
+}
+
+void QtKeepException(std::exception_ptr e) {
+    if (!gQt.pendingException) gQt.pendingException = std::move(e);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -453,12 +459,13 @@ void UiRunMainLoop(UiHandle mainWindow, const std::uint32_t& running, const std:
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QtWindowEntry* e = QtFind(mainWindow);
         if (!e || !e->widget->isVisible() || (e->widget->windowState() & Qt::WindowMinimized)) return;
-        if (frame) frame();
+        if (frame) QtGuarded([&] { return (frame(), 0); }, 0);
     });
     timer.start();
-    while (running != 0)
+    while (running != 0 && !gQt.pendingException)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     timer.stop();
+    if (gQt.pendingException) std::rethrow_exception(std::exchange(gQt.pendingException, nullptr));
 }
 
 void UiReleaseRenderContexts() {
@@ -609,7 +616,7 @@ class FolderDialog : public QFileDialog {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.isDir()) return;
         UiFolderStatus s;
-        if (callback_) s = callback_(info.absoluteFilePath().toStdString());
+        if (callback_) s = QtGuarded([&] { return callback_(info.absoluteFilePath().toStdString()); }, s);
         status_->setText(QString::fromStdString(s.statusText));
         allowed_ = s.okEnabled;
         if (auto* box = findChild<QDialogButtonBox*>())
