@@ -3,6 +3,7 @@
 
 #include "dialogs/dialogs.h"
 #include "duplicates/duplicates.h"
+#include "resources/ids.h"
 
 UiHandle hwndXLIDoubletDlg = 0; // the open duplicate-ID dialog; see doublet_dialog.h
 
@@ -13,10 +14,10 @@ std::intptr_t XLIDoubletDlg(UiHandle hDlg, std::uint32_t message, std::uintptr_t
 void RunDuplicateCheck(UiHandle mainWindow) {
     if (UiIsWindow(hwndXLIDoubletDlg)) return;
     const bool found = CheckDuplicatedIDs(gAllXLI, [mainWindow] {
-        UiEnableMenuItem(mainWindow, 1006, false);
-        UiCheckMenuItem(mainWindow, 1006, true);
+        UiEnableMenuItem(mainWindow, kCmdDuplicateIds, false);
+        UiCheckMenuItem(mainWindow, kCmdDuplicateIds, true);
     });
     if (!found) return;
-    hwndXLIDoubletDlg = UiCreateDialog(1004, mainWindow, XLIDoubletDlg);
+    hwndXLIDoubletDlg = UiCreateDialog(kResXliInfoDialog, mainWindow, XLIDoubletDlg);
     UiShowWindow(hwndXLIDoubletDlg);
 }
