@@ -1,4 +1,4 @@
-// The duplicate-ID dialog and command 1006.
+// The duplicate-ID dialog, opened by command 1006.
 #include "duplicates/doublet_dialog.h"
 
 #include "dialogs/dialogs.h"
@@ -11,13 +11,9 @@ std::intptr_t XLIDoubletDlg(UiHandle hDlg, std::uint32_t message, std::uintptr_t
     return PanelDialogProc(hDlg, message, wParam, gDubXLI, NumDupObjects, 40020, hwndXLIDoubletDlg);
 }
 
-void RunDuplicateCheck(UiHandle mainWindow) {
+void RunDuplicateCheck(UiHandle owner, const std::function<void()>& beforeMessage) {
     if (UiIsWindow(hwndXLIDoubletDlg)) return;
-    const bool found = CheckDuplicatedIDs(gAllXLI, [mainWindow] {
-        UiEnableMenuItem(mainWindow, kCmdDuplicateIds, false);
-        UiCheckMenuItem(mainWindow, kCmdDuplicateIds, true);
-    });
-    if (!found) return;
-    hwndXLIDoubletDlg = UiCreateDialog(kResXliInfoDialog, mainWindow, XLIDoubletDlg);
+    if (!CheckDuplicatedIDs(gAllXLI, beforeMessage)) return;
+    hwndXLIDoubletDlg = UiCreateDialog(kResXliInfoDialog, owner, XLIDoubletDlg);
     UiShowWindow(hwndXLIDoubletDlg);
 }
