@@ -15,7 +15,7 @@ constexpr const char* kHomePage = "https://vekvoxa.example.org/";
 
 // What the command line asks of a run, and the directories it starts with. Every path is absolute and ANSI.
 struct ShellOptions {
-    // --game-dir: the game directory for this run, never written to the settings
+    // --game-dir: the game directory for this run, never written to the settings.
     std::optional<std::string> gameDir;
     std::string xFile;      // a model to show at start, empty for none
     std::string programDir; // gVoxaDir: where the program's own files lie

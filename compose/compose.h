@@ -91,9 +91,9 @@ const xlimodel* GetNewXLIModel(const Catalogue& xliFileStruct, const lbXliItem& 
 // - an invalid name (IsValidNewXliName): message 40023, result empty;
 // - Header[0] = CalcXLIChecksumFromPath(name); one of kGuardedNameChecksums: "Protection scheme violation!",
 //   empty caption, stop icon; result empty;
-// - otherwise one record named as typed; an entry whose model cannot be found is left out, and message 40026
-// with
-//   their number (empty caption, exclamation) says so; NumModels and Header[1] count the models taken.
+// - otherwise one record named as typed; an entry whose model cannot be found is left out, and message
+//   40026 with their number (empty caption, exclamation) says so; NumModels and Header[1] count the models
+//   taken.
 // The selection list is not changed. An empty result means "refused".
 Catalogue IniXLINewModelsStruct(const Catalogue& xliFileStruct, const lbXliItem* lbNewXLI, int lineCount,
                                 std::string_view typedName, const std::string& szVekDir);

@@ -37,29 +37,29 @@ void IniXliCB_X_FILE(UiHandle hDlg, const Catalogue& xliFileStruct, int i) {
 }
 
 void WriteModelValues(UiHandle hDlg, const xlimodel& Model) {
-    UiSetItemText(hDlg, 4003, Model.xliFile);
-    UiSetItemText(hDlg, 4008, Model.DispName);
-    UiSetItemText(hDlg, 4012, std::to_string(Model.ID));
+    UiSetItemText(hDlg, kIdModelXliFile, Model.xliFile);
+    UiSetItemText(hDlg, kIdModelName, Model.DispName);
+    UiSetItemText(hDlg, kIdModelId, std::to_string(Model.ID));
     UiSetItemText(hDlg, kIdScaleField, FormatFloat(Model.Scale));
-    UiSetItemText(hDlg, 4007, Model.VekType);
+    UiSetItemText(hDlg, kIdModelType, Model.VekType);
     if (Model.isObject) {
-        UiSetItemText(hDlg, 4014, LoadStringA(40004));
-        UiSetItemText(hDlg, 4016, Model.TexturePath1);
-        UiSetItemText(hDlg, 4015, LoadStringA(40005));
-        UiSetItemText(hDlg, 4017, Model.TexturePath2);
-        UiSetItemText(hDlg, 4018, LoadStringA(40006));
-        UiSetItemText(hDlg, 4020, Model.RGBValue1);
-        UiSetItemText(hDlg, 4019, LoadStringA(40007));
-        UiSetItemText(hDlg, 4021, Model.RGBValue2);
+        UiSetItemText(hDlg, kIdClassLabel1, LoadStringA(40004));
+        UiSetItemText(hDlg, kIdClassValue1, Model.TexturePath1);
+        UiSetItemText(hDlg, kIdClassLabel2, LoadStringA(40005));
+        UiSetItemText(hDlg, kIdClassValue2, Model.TexturePath2);
+        UiSetItemText(hDlg, kIdClassLabel3, LoadStringA(40006));
+        UiSetItemText(hDlg, kIdClassValue3, Model.RGBValue1);
+        UiSetItemText(hDlg, kIdClassLabel4, LoadStringA(40007));
+        UiSetItemText(hDlg, kIdClassValue4, Model.RGBValue2);
     } else {
-        UiSetItemText(hDlg, 4014, LoadStringA(40008));
-        UiSetItemText(hDlg, 4016, Model.RefModel);
-        UiSetItemText(hDlg, 4018, LoadStringA(40010));
-        UiSetItemText(hDlg, 4020, std::to_string(Model.MaxSpeed));
-        UiSetItemText(hDlg, 4019, LoadStringA(40011));
-        UiSetItemText(hDlg, 4021, std::to_string(Model.MaxWagons));
-        UiSetItemText(hDlg, 4015, LoadStringA(40009));
-        UiSetItemText(hDlg, 4017, FormatFloat(Model.NotUsed));
+        UiSetItemText(hDlg, kIdClassLabel1, LoadStringA(40008));
+        UiSetItemText(hDlg, kIdClassValue1, Model.RefModel);
+        UiSetItemText(hDlg, kIdClassLabel3, LoadStringA(40010));
+        UiSetItemText(hDlg, kIdClassValue3, std::to_string(Model.MaxSpeed));
+        UiSetItemText(hDlg, kIdClassLabel4, LoadStringA(40011));
+        UiSetItemText(hDlg, kIdClassValue4, std::to_string(Model.MaxWagons));
+        UiSetItemText(hDlg, kIdClassLabel2, LoadStringA(40009));
+        UiSetItemText(hDlg, kIdClassValue2, FormatFloat(Model.NotUsed));
     }
 }
 
@@ -69,9 +69,9 @@ void IniXLIInfoDlgValues(UiHandle hDlg, const Catalogue& xliFileStruct, std::int
     const int m = UiListGetSel(hDlg, kIdXFileList);
     if (entry->NumModels > 0 && m >= 0 && m < static_cast<int>(entry->Models.size()))
         WriteModelValues(hDlg, entry->Models[static_cast<std::size_t>(m)]);
-    UiSetItemText(hDlg, 4009, std::to_string(entry->NumXLI));
-    UiSetItemText(hDlg, 4010, std::to_string(numObjects));
-    UiSetItemText(hDlg, 4011, std::to_string(entry->NumModels));
+    UiSetItemText(hDlg, kIdEntryNumXli, std::to_string(entry->NumXLI));
+    UiSetItemText(hDlg, kIdNumObjects, std::to_string(numObjects));
+    UiSetItemText(hDlg, kIdEntryNumModels, std::to_string(entry->NumModels));
 }
 
 void FillModelPanel(UiHandle hDlg, const Catalogue& xliFileStruct, std::int32_t numObjects) {

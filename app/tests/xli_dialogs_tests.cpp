@@ -190,8 +190,16 @@ TEST_F(XliDialogs, NoDuplicatesGreysAndChecksTheItemForGood) {
     UiRecMenuCommand(g_hMainWindow, kCmdGameDirectory);
     gDubXLI = Catalogue(1); // what an earlier check left stays
     NumDupObjects = 7;
+    // The item is greyed and checked before the message box shows.
+    UiMenuItemState whileShown;
+    MessageSink boxes = SetMessageSink(nullptr);
+    SetMessageSink([&](const Message& m) {
+        whileShown = UiGetMenuItemState(g_hMainWindow, kCmdDuplicateIds);
+        boxes(m);
+    });
 
     UiRecMenuCommand(g_hMainWindow, kCmdDuplicateIds);
+    EXPECT_TRUE(whileShown.exists && !whileShown.enabled && whileShown.checked);
     EXPECT_EQ(UiRecFindDialog(kResXliInfoDialog), 0u);
     ASSERT_EQ(UiRecMessageBoxes().size(), 1u);
     EXPECT_EQ(UiRecMessageBoxes()[0].text, "No doublets found.");

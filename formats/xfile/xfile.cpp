@@ -108,8 +108,8 @@ struct RawMesh {
     std::uint32_t faceCount = 0;
     bool allTriangles = true;
     std::vector<std::uint32_t> faceSizes; // filled only once a face is not a triangle
-    std::vector<std::uint32_t>
-        faceIndices; // all faces' indices in a row (after MeshNormals: the split vertices)
+    // All faces' indices in a row (after MeshNormals: the split vertices).
+    std::vector<std::uint32_t> faceIndices;
     std::uint64_t triangleCount = 0;
     bool hasNormals = false;
     std::vector<std::uint32_t> copySources; // the mesh vertex each copy was made from

@@ -17,8 +17,8 @@ struct XMaterial {
     float power = 0.0f;
     float specular[3] = {0.5f, 0.5f, 0.5f};
     float emissive[3] = {0.0f, 0.0f, 0.0f};
-    std::string
-        textureFilename; // 8-bit, exactly as written in the file (last TextureFilename wins); may be empty
+    // 8-bit, exactly as written in the file (last TextureFilename wins); may be empty.
+    std::string textureFilename;
 };
 
 struct XVertex {

@@ -155,8 +155,8 @@ struct UiMainWindowDesc {
     unsigned acceleratorsId = 0;  // UiResources::accelerators; they act while the main window is active
     unsigned iconId = 0, smallIconId = 0;
     UiProc proc = nullptr; // receives keys, wheel, commands, kUiMsgDestroy
-    std::function<void(const std::string& ansiPath)>
-        fileDropped; // a file dropped on the window (may be empty)
+    // A file dropped on the window (may be empty).
+    std::function<void(const std::string& ansiPath)> fileDropped;
 };
 
 // Creates the main window, hidden. 0 when it cannot be created.

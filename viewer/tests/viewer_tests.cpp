@@ -16,8 +16,8 @@ TEST(GetTexturePath, RewritesTheGamesNamesToItsDdsFiles) {
         const char* path;
     } cases[] = {
         {"scenes\\textures\\wagon_01.bmp", "..\\TEXTURES\\WAGON_01.DDS"},
-        {"C:\\Games\\Scenes\\Tex\\Roof.Bmp",
-         "..\\TEX\\ROOF.DDS"}, // marker in any case; drive and dirs dropped
+        // The marker in any case; drive and directories dropped.
+        {"C:\\Games\\Scenes\\Tex\\Roof.Bmp", "..\\TEX\\ROOF.DDS"},
         {"scenes\\textures\\a.bmp.bmp", "..\\TEXTURES\\A.DDS.DDS"}, // every ".BMP"
         {"scenes\\textures\\a.BMPX", "..\\TEXTURES\\A.DDSX"},
         {"scenes\\textures\\a.dds", "..\\TEXTURES\\A.DDS"},
