@@ -35,8 +35,9 @@ std::string HomeDir() {
 bool MakeFolders(const std::string& nativeDir) {
     struct stat st {};
     if (nativeDir.empty() || stat(nativeDir.c_str(), &st) == 0) return true;
-    const std::size_t slash = nativeDir.find_last_of('/', nativeDir.size() > 1 ? nativeDir.size() - 2 : 0);
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(nativeDir.substr(0, slash))) return false;
+    std::string parent, name;
+    SplitPath(nativeDir, parent, name);
+    if (parent != "/" && parent != "." && !MakeFolders(parent)) return false;
     return mkdir(nativeDir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -64,8 +65,9 @@ std::string GetSettingsPath(std::string* problem) {
 std::string GetGameDirPath(std::string_view dir) {
     std::string path(dir);
     if (path.empty() || (path.front() != '/' && path.front() != '\\')) {
+        // A working directory that Windows-1252 cannot hold has no ANSI name: the path stays relative.
         const std::string cwd = GetCurrentDir();
-        path = WithSlash(cwd) + path;
+        if (!cwd.empty()) path = WithSlash(cwd) + path;
     }
     std::string resolved;
     if (Utf8ToAnsi(DiskPath(path), resolved)) path = resolved;
@@ -186,10 +188,9 @@ std::string WriteVekDirToSettings(const std::string& settingsPath, const std::st
         GetSettingsPath(&problem);
         return problem.empty() ? "no settings file is known" : problem;
     }
-    const std::string native = DiskPath(settingsPath);
-    const std::size_t slash = native.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(native.substr(0, slash)))
-        return std::strerror(errno);
+    std::string folder, name;
+    SplitPath(DiskPath(settingsPath), folder, name);
+    if (folder != "/" && folder != "." && !MakeFolders(folder)) return std::strerror(errno);
     return WritePrivateProfileStringA(kSection, kKey, vekDir, settingsPath);
 }
 

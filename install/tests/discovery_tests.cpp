@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -305,4 +306,18 @@ TEST(FolderStatus, OkOnlyForFixedDrivesAndPathsThatFit) {
     const UiFolderStatus root = GetInstallPathByUserCB("/");
     EXPECT_EQ(root.statusText, "/");
     EXPECT_EQ(root.okEnabled, GetDriveTypeOf("/") == DriveType::Fixed);
+}
+
+// A relative settings value is taken against the working directory; one that Windows-1252 cannot hold has no
+// ANSI name, and the value is never joined to its UTF-8 bytes or to the root.
+TEST(GameDirPath, RelativeValuesAgainstTheWorkingDirectory) {
+    ScratchDir dir;
+    fs::create_directories(dir.path + "J\xC3\xBCrgen/Vek");
+    fs::create_directories(dir.path + "\xE5\x90\x8D");
+    ASSERT_EQ(chdir((dir.path + "J\xC3\xBCrgen").c_str()), 0);
+    std::string ansiDir;
+    ASSERT_TRUE(Utf8ToAnsi(dir.path, ansiDir));
+    EXPECT_EQ(GetGameDirPath("vek"), ansiDir + "J\xFCrgen/Vek/");
+    ASSERT_EQ(chdir((dir.path + "\xE5\x90\x8D").c_str()), 0);
+    EXPECT_EQ(GetGameDirPath("Vek"), "Vek/");
 }
