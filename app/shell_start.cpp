@@ -63,9 +63,11 @@ int InitInstance(const ShellOptions& options) {
     const VekDirStartResult found = GetVekDirAtStartUp(search);
     gVekDirFromCommandLine = found.source == VekDirSource::CommandLine;
     // A box at every start would be worse than the fault: nothing is lost, the search runs again next time.
-    if (!found.settingsError.empty())
+    if (!found.settingsError.empty() && !search.settingsPath.empty())
         std::fprintf(stderr, "vekvoxa: %s: %s\n", AnsiToUtf8(search.settingsPath).c_str(),
                      found.settingsError.c_str());
+    else if (!found.settingsError.empty())
+        std::fprintf(stderr, "vekvoxa: %s\n", found.settingsError.c_str());
     if (!found.pathRefusal.empty()) std::fprintf(stderr, "vekvoxa: %s\n", found.pathRefusal.c_str());
     if (isVekDir) SetXLIMenuItems(true);
 

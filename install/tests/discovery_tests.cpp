@@ -237,6 +237,24 @@ TEST_F(Discovery, FailedWritesAtStartUpAreReturnedAndByTheCommandShown) {
     EXPECT_EQ(Settings(), "[setup]\r\nVekDir=/games/vek/\r\n");
 }
 
+// Registry entries that Windows-1252 cannot hold count as absent, and the search says why; one that it holds
+// is found like any other.
+TEST_F(Discovery, RegistryPathsOutsideWindows1252AreRefused) {
+    fs::create_directories(prefix + "/drive_c/Spiele/J\xC3\xBCrgen");
+    WriteRegistry({{kUninstall + "Vek_is1", {"InstallLocation", "C:\\Spiele\\J\xC3\xBCrgen"}}});
+    EXPECT_EQ(Run().source, VekDirSource::Registry);
+    EXPECT_EQ(VekDir, prefix + "/drive_c/Spiele/J\xFCrgen/");
+    EXPECT_EQ(Settings(), "[setup]\r\nVekDir=" + prefix + "/drive_c/Spiele/J\xFCrgen/\r\n");
+    fs::remove(settings);
+
+    WriteRegistry({{kUninstall + "Vek_is1", {"InstallLocation", "C:\\\xE5\x90\x8D"}}});
+    const VekDirStartResult r = Run();
+    EXPECT_EQ(r.source, VekDirSource::None);
+    EXPECT_EQ(r.pathRefusal, PathRefusal("C:\\\xE5\x90\x8D"));
+    EXPECT_EQ(isVekDir, 0);
+    ASSERT_EQ(recorder.messages.size(), 1u); // 40013, as when nothing is found
+}
+
 TEST(Settings, PathFollowsXdgConfigHome) {
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "/cfg/");
