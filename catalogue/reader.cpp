@@ -1,6 +1,9 @@
 // The XLI reader: one file into one catalogue record, token by token.
 #include "catalogue_internal.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The message buffer of one read holds at most 259 characters.
@@ -170,10 +173,23 @@ void ReportXliReadFailure(const std::string& xliFile, const ReadResult& file) {
     }
 }
 
+ReadResult ReadXliFileIn(const std::string& Directory, const std::string& xliFile) {
+    if (SetCurrentDir(Directory)) return ReadWholeFile(xliFile, kMaxXliFileBytes);
+    const int err = errno;
+    ReadResult r;
+    r.reason = std::strerror(err);
+    if (err == ENOENT || err == ENOTDIR)
+        r.failure = ReadFailure::DirectoryNotFound;
+    else if (err == EACCES || err == EPERM)
+        r.failure = ReadFailure::AccessDenied;
+    else
+        r.failure = ReadFailure::IoError;
+    return r;
+}
+
 std::int32_t IniXLIModelsFromFile(const std::string& xliFile, xlimodels& xliFileStruct,
                                   const std::string& Directory) {
-    SetCurrentDir(Directory); // a failure shows in the open below
-    const ReadResult file = ReadWholeFile(xliFile, kMaxXliFileBytes);
+    const ReadResult file = ReadXliFileIn(Directory, xliFile);
     if (file.failure == ReadFailure::None)
         return IniXLIModelsFromMemory(file.bytes.data(), file.bytes.size(), xliFileStruct);
     ReportXliReadFailure(xliFile, file);

@@ -230,6 +230,36 @@ TEST(Reader, ReportsFilesThatCannotBeRead) {
     EXPECT_EQ(GetCurrentDir() + "/", dir.path);
 }
 
+// The loader reads by relative name after making the game directory current: when that fails, the old
+// current directory's file of the same name must not be read in its place.
+TEST(Loading, ADirectoryThatCannotBeEnteredReadsNothingFromTheOldOne) {
+    ScratchDir dir;
+    dir.write("a.xli", "1 1\nHOUSE_TYPE 1 a.x 1 Ay t t r r 5\n");
+    dir.write("plain", "");
+    ASSERT_TRUE(SetCurrentDir(dir.path));
+    for (const std::string& gameDir : std::vector<std::string>{dir.path + "missing", dir.path + "plain"}) {
+        SCOPED_TRACE(gameDir);
+        MessageRecorder recorder;
+        xlimodels rec;
+        rec.xliFile = "a.xli";
+        rec.Models.resize(1);
+        EXPECT_EQ(IniXLIModelsFromFile("a.xli", rec, gameDir), 0);
+        EXPECT_EQ(rec.Models[0].ID, 0);
+        EXPECT_EQ(CountVekTypes("a.xli", gameDir, false), 0);
+        std::int32_t numObjects = 0;
+        const Catalogue c = IniXLIModelsFromNames({"a.xli"}, gameDir, numObjects);
+        ASSERT_EQ(c.size(), 1u);
+        EXPECT_EQ(c[0].NumModels, 0);
+        EXPECT_EQ(numObjects, 0);
+        ASSERT_EQ(recorder.messages.size(), 5u);
+        EXPECT_EQ(recorder.messages[0].text, "DirectoryNotFoundException");
+        EXPECT_EQ(recorder.messages[1].text, "a.xli");
+        EXPECT_EQ(recorder.messages[1].caption, "problem reading file");
+        EXPECT_EQ(recorder.messages[4].text, "DirectoryNotFoundException");
+        EXPECT_EQ(GetCurrentDir() + "/", dir.path);
+    }
+}
+
 TEST(Counting, LinesWithTypeWordsInAnyCase) {
     struct Row {
         const char* name;

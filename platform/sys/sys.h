@@ -130,7 +130,8 @@ ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes = kMa
 // (read but not entered: its files cannot be reached).
 bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names);
 
-// The current directory as real process state.
+// The current directory as real process state. SetCurrentDir: false (errno set by chdir) when the directory
+// cannot be entered; the current directory is then unchanged.
 bool SetCurrentDir(std::string_view ansiPath);
 std::string GetCurrentDir(); // ANSI, no trailing '/' (but "/" for the root)
 
