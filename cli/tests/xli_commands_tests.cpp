@@ -172,6 +172,14 @@ TEST(CliXli, ComposeRefusals) {
          "cannot be a new XLI file's name; nothing written\n"},
         {"../up.xli 1001", "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
                            "Error: '../up.xli' cannot be a new XLI file's name; nothing written\n"},
+        {"PACOTE.XLI 1001",
+         "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
+         "Error: 'PACOTE.XLI' cannot be a new XLI file's name; nothing written\n"},
+        {"my_set 1001", "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
+                        "Error: 'my_set' cannot be a new XLI file's name; nothing written\n"},
+        {"'\xE6\x97\xA5.xli' 1001",
+         "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
+         "Error: '\xE6\x97\xA5.xli' cannot be a new XLI file's name; nothing written\n"},
         {"n.xli 999", "Error: no model has the ID 999; nothing written\n"},
         {"n.xli nope.xli:1", "Error: no XLI file 'nope.xli' in the catalogue; nothing written\n"},
         {"n.xli base_trains.xli:4",
