@@ -122,8 +122,8 @@ Catalogue IniXLIModelsFromNames(const std::vector<std::string>& names, const std
                 const std::string text = DecodeXliText(file.bytes.data(), file.bytes.size());
                 std::int32_t v = 0, o = 0;
                 CountVekTypesInText(text, v, o);
+                // The count gives the room; the reader appends only the entries it finds.
                 record.NumModels = v + o;
-                record.Models.assign(static_cast<std::size_t>(v + o), xlimodel());
                 total += v + o;
                 NumObjectsOut = total;
                 read = IniXLIModelsFromText(text, record);

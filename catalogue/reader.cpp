@@ -1,6 +1,7 @@
 // The XLI reader: one file into one catalogue record, token by token.
 #include "catalogue_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,7 +39,11 @@ std::int32_t IniXLIModelsFromMemory(const std::uint8_t* data, std::size_t size, 
 std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruct) {
     if (text.empty()) return 0;
 
-    const std::size_t room = xliFileStruct.Models.size();
+    // Room for NumModels entries (or as many as Models already holds). Entries are appended as they are
+    // found, so memory follows the entries of the file, not the count of lines that name a type word.
+    std::vector<xlimodel>& models = xliFileStruct.Models;
+    const std::size_t room =
+        std::max(models.size(), static_cast<std::size_t>(std::max<std::int32_t>(xliFileStruct.NumModels, 0)));
     xlimodel surplus; // entries beyond the room are read here and dropped
     std::int64_t tokenCounter = 0;
     int state = 0;
@@ -57,9 +62,14 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
             }
             xliFileStruct.HeaderSet[h] = true;
         }
-        xlimodel& m =
-            static_cast<std::size_t>(entryIndex) < room ? xliFileStruct.Models[entryIndex] : surplus;
         const VekClass cls = GetVekClass(token);
+        if (cls == VekClass::None && !insideEntry) {
+            ++tokenCounter;
+            return true;
+        }
+        const auto index = static_cast<std::size_t>(entryIndex);
+        if (index < room && index >= models.size()) models.emplace_back();
+        xlimodel& m = index < room ? models[index] : surplus;
         if (cls != VekClass::None) {
             const bool isObject = cls == VekClass::Object;
             if (state != 0 && m.isObject != isObject) {
@@ -68,9 +78,6 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
             }
             m.isObject = isObject;
             insideEntry = true;
-        } else if (!insideEntry) {
-            ++tokenCounter;
-            return true;
         }
 
         bool ok = true;

@@ -307,27 +307,53 @@ TEST(Loading, BuildsOneRecordPerXliFileInNameOrder) {
     ASSERT_EQ(c.size(), 4u);
     const char* names[] = {"Alpha.xli", "beta.xli", "old.models.xli", "zeta.xli"};
     const std::int32_t counted[] = {2, 2, 1, 1};
+    const std::int32_t held[] = {1, 2, 1, 1}; // the entries the reader reached, complete or not
     const std::int32_t read[] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(c[i].xliFile, names[i]);
         EXPECT_EQ(c[i].NumXLI, 4);
         EXPECT_EQ(c[i].NumModels, counted[i]);
-        EXPECT_EQ(c[i].Models.size(), static_cast<std::size_t>(counted[i]));
+        EXPECT_EQ(c[i].Models.size(), static_cast<std::size_t>(held[i]));
         EXPECT_EQ(stored[i], read[i]);
     }
     EXPECT_EQ(numObjects, 6);
     EXPECT_EQ(GetCurrentDir() + "/", dir.path);
 
-    // The same ID in two files resolves to the file first in order; unset entries hold ID 0 and are found
-    // too.
+    // The same ID in two files resolves to the file first in order; an entry cut short is found by its ID.
     ASSERT_NE(GetModelByID(c, 7), nullptr);
     EXPECT_EQ(GetModelByID(c, 7)->xliFile, "Alpha.xli");
     EXPECT_EQ(GetModelByID(c, 12)->DispName, "Old");
-    ASSERT_NE(GetModelByID(c, 0), nullptr);
-    EXPECT_EQ(GetModelByID(c, 0)->XFile, "");
+    ASSERT_NE(GetModelByID(c, 9), nullptr);
+    EXPECT_EQ(GetModelByID(c, 9)->XFile, "c.x");
+    EXPECT_EQ(GetModelByID(c, 9)->DispName, "");
+    EXPECT_EQ(GetModelByID(c, 0), nullptr); // counted lines that hold no entry hold no model either
     EXPECT_EQ(GetModelByID(c, 4242), nullptr);
     EXPECT_EQ(GetModelByID(Catalogue(), 7), nullptr);
+}
+
+// Memory follows the entries found, not the lines counted: a file of 200,000 type-word lines that holds
+// one entry cut short (its ID is no number) keeps room for that entry alone. (Room for every counted line
+// took 320 bytes each: about 2 GB for a file at the 64 MiB cap.)
+TEST(Loading, RoomFollowsTheEntriesFoundNotTheLinesCounted) {
+    ScratchDir dir;
+    std::string text = "1 1\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "HOUSE_TYPE x\n";
+    dir.write("many.xli", text);
+    std::int32_t numObjects = 0;
+    std::vector<std::int32_t> stored;
+    MessageRecorder recorder;
+    const Catalogue c = IniXLIModelsFromNames({"many.xli"}, dir.path, numObjects, &stored);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].NumModels, 200000); // the count stays what was counted
+    EXPECT_EQ(numObjects, 200000);
+    EXPECT_EQ(stored[0], 0);
+    ASSERT_EQ(c[0].Models.size(), 1u);
+    EXPECT_LE(c[0].Models.capacity(), 2u);
+    EXPECT_EQ(c[0].Models[0].VekType, "HOUSE_TYPE");
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].caption, "Problem reading file!");
 }
 
 TEST(Loading, DirectoryWithoutXliFilesKeepsNumObjects) {
