@@ -36,9 +36,11 @@ struct xlimodel {
 };
 
 // One catalogue record: one XLI file of gAllXLI, one ID group of gDubXLI, the new file of gNewXLI.
-// Invariants: Models.size() == NumModels; every record of one catalogue holds the same NumXLI, the number of
-// records. `HeaderSet` tells which header numbers the reader stored (a failed or empty read leaves them
-// unset).
+// Invariants: Models.size() <= NumModels. A record read from a file holds the entries the reader reached (the
+// complete ones, then at most one cut short), while NumModels keeps the number of entries counted in the
+// file, which can be more; an entry that was counted but never reached is not held. Derived records hold
+// exactly NumModels entries. Every record of one catalogue holds the same NumXLI, the number of records.
+// `HeaderSet` tells which header numbers the reader stored (a failed or empty read leaves them unset).
 struct xlimodels {
     std::int32_t NumXLI = 0;
     std::string xliFile;
@@ -111,9 +113,11 @@ std::string FormatXliDecimal(float value);
 // read at all).
 constexpr std::uint64_t kMaxXliFileBytes = std::uint64_t{64} << 20;
 
-// Parses one XLI file held in memory into `xliFileStruct` (prepared: xliFile set, room for NumModels
-// entries). Returns the number of complete entries stored. On a malformed number reports "Problem reading
-// file!" with the latest warning through the message sink, as the file reader does.
+// Parses one XLI file held in memory into `xliFileStruct` (prepared: xliFile set, NumModels the room for
+// entries; Models empty, or already holding places to fill). Entries found beyond the places held are
+// appended, up to NumModels; entries beyond the room are read and dropped. Returns the number of complete
+// entries stored. On a malformed number reports "Problem reading file!" with the latest warning through the
+// message sink, as the file reader does.
 std::int32_t IniXLIModelsFromMemory(const std::uint8_t* data, std::size_t size, xlimodels& xliFileStruct);
 // The same for text already decoded (valid UTF-8).
 std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruct);

@@ -1,6 +1,10 @@
 // The XLI reader: one file into one catalogue record, token by token.
 #include "catalogue_internal.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // The message buffer of one read holds at most 259 characters.
@@ -35,7 +39,11 @@ std::int32_t IniXLIModelsFromMemory(const std::uint8_t* data, std::size_t size, 
 std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruct) {
     if (text.empty()) return 0;
 
-    const std::size_t room = xliFileStruct.Models.size();
+    // Room for NumModels entries (or as many as Models already holds). Entries are appended as they are
+    // found, so memory follows the entries of the file, not the count of lines that name a type word.
+    std::vector<xlimodel>& models = xliFileStruct.Models;
+    const std::size_t room =
+        std::max(models.size(), static_cast<std::size_t>(std::max<std::int32_t>(xliFileStruct.NumModels, 0)));
     xlimodel surplus; // entries beyond the room are read here and dropped
     std::int64_t tokenCounter = 0;
     int state = 0;
@@ -54,9 +62,14 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
             }
             xliFileStruct.HeaderSet[h] = true;
         }
-        xlimodel& m =
-            static_cast<std::size_t>(entryIndex) < room ? xliFileStruct.Models[entryIndex] : surplus;
         const VekClass cls = GetVekClass(token);
+        if (cls == VekClass::None && !insideEntry) {
+            ++tokenCounter;
+            return true;
+        }
+        const auto index = static_cast<std::size_t>(entryIndex);
+        if (index < room && index >= models.size()) models.emplace_back();
+        xlimodel& m = index < room ? models[index] : surplus;
         if (cls != VekClass::None) {
             const bool isObject = cls == VekClass::Object;
             if (state != 0 && m.isObject != isObject) {
@@ -65,9 +78,6 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
             }
             m.isObject = isObject;
             insideEntry = true;
-        } else if (!insideEntry) {
-            ++tokenCounter;
-            return true;
         }
 
         bool ok = true;
@@ -170,10 +180,23 @@ void ReportXliReadFailure(const std::string& xliFile, const ReadResult& file) {
     }
 }
 
+ReadResult ReadXliFileIn(const std::string& Directory, const std::string& xliFile) {
+    if (SetCurrentDir(Directory)) return ReadWholeFile(xliFile, kMaxXliFileBytes);
+    const int err = errno;
+    ReadResult r;
+    r.reason = std::strerror(err);
+    if (err == ENOENT || err == ENOTDIR)
+        r.failure = ReadFailure::DirectoryNotFound;
+    else if (err == EACCES || err == EPERM)
+        r.failure = ReadFailure::AccessDenied;
+    else
+        r.failure = ReadFailure::IoError;
+    return r;
+}
+
 std::int32_t IniXLIModelsFromFile(const std::string& xliFile, xlimodels& xliFileStruct,
                                   const std::string& Directory) {
-    SetCurrentDir(Directory); // a failure shows in the open below
-    const ReadResult file = ReadWholeFile(xliFile, kMaxXliFileBytes);
+    const ReadResult file = ReadXliFileIn(Directory, xliFile);
     if (file.failure == ReadFailure::None)
         return IniXLIModelsFromMemory(file.bytes.data(), file.bytes.size(), xliFileStruct);
     ReportXliReadFailure(xliFile, file);

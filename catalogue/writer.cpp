@@ -4,7 +4,6 @@
 #include "platform/sys/sys.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -52,9 +51,10 @@ XliWriteResult WriteNewXliFile(const Catalogue& xliNewFileStruct, const std::str
         ShowMessage(LoadStringA(40024), "", MsgIcon::None);
         return XliWriteResult::Existed;
     }
-    const std::string error = WriteFileAtomic(path, FormatXliFile(record), true);
+    int code = 0;
+    const std::string error = WriteFileAtomic(path, FormatXliFile(record), true, &code);
     if (error.empty()) return XliWriteResult::Written;
-    if (error == std::strerror(EEXIST)) {
+    if (code == EEXIST) {
         // Someone created the file between the test and the write: the same refusal.
         ShowMessage(LoadStringA(40024), "", MsgIcon::None);
         return XliWriteResult::Existed;

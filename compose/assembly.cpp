@@ -26,7 +26,11 @@ std::string ReplaceNumber(std::string text, std::int32_t n) {
 } // namespace
 
 bool IsValidNewXliName(std::string_view typedName) {
-    if (typedName.empty() || typedName == "." || typedName == "..") return false;
+    // The game and the loader read only names that end in exactly ".xli" (lower case).
+    constexpr std::string_view kExtension = ".xli";
+    if (typedName.size() < kExtension.size() ||
+        typedName.substr(typedName.size() - kExtension.size()) != kExtension)
+        return false;
     for (char c : typedName) {
         const auto b = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\' || c == '\0' || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||

@@ -65,8 +65,9 @@ bool DelFromNewXLI(lbXliItem* lbNewXLI, int itemCnt, int selectedLine);
 // ---------------------------------------------------------------------------------------------------------------
 // assembly.cpp
 
-// Whether a typed name can be a new file in the game directory: not empty, not "." or "..", no '/' or '\', no
-// byte that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). The name is an 8-bit ANSI string.
+// Whether a typed name can be a new file in the game directory: it ends in exactly ".xli" (the only names the
+// game and the loader read), holds no '/' or '\' and no byte that Windows-1252 leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D). The name is an 8-bit ANSI string.
 bool IsValidNewXliName(std::string_view typedName);
 // Shows message 40023 (empty caption, no icon): the refusal of a name. For a caller whose text cannot be
 // turned into Windows-1252 at all.

@@ -97,7 +97,8 @@ extern std::string szFile;
 extern float ZoomFactor;
 
 // Loads the .x file (relative to the current directory or absolute) into g_pMesh, g_DX9MtrlBuffer and
-// g_dwNumMaterials. Returns 1, or kViewerFail after message 40017 (also without a device).
+// g_dwNumMaterials. Returns 1, or kViewerFail after message 40017 (also without a device); the text says why
+// on its next line unless the file does not exist.
 int LoadMeshFromX(std::string_view szXFile);
 // Builds g_pMeshMaterials and g_pMeshTextures from g_DX9MtrlBuffer while the current directory is the
 // X-file's: each texture name is resolved (GetTexturePath) and loaded; a missing one is reported (40015), and

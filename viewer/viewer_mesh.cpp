@@ -68,8 +68,12 @@ int LoadMeshFromX(std::string_view szXFile) {
     g_pMesh = CreateMeshFromX(g_pDX9Device, szXFile, g_DX9MtrlBuffer, error);
     if (!g_pMesh) {
         g_DX9MtrlBuffer.clear();
-        const std::string text = LoadStringA(40017);
-        ShowMessage(text, text, MsgIcon::Stop);
+        // A file that is there but does not load says why on the line below the message.
+        const std::string caption = LoadStringA(40017);
+        std::string reason;
+        if (error.missing || !Utf8ToAnsi(error.located ? error.describe() : error.reason, reason))
+            reason.clear();
+        ShowMessage(reason.empty() ? caption : caption + "\n" + reason, caption, MsgIcon::Stop);
         return kViewerFail;
     }
     g_dwNumMaterials = static_cast<std::uint32_t>(g_DX9MtrlBuffer.size());

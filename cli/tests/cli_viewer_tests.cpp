@@ -80,10 +80,10 @@ TEST(CliRender, APngThatCannotBeWrittenFailsAndLeavesTheOldFileWhole) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Error: " + dir.path + "OUT.png: File too large"), std::string::npos) << r.err;
     EXPECT_EQ(dir.read("OUT.png"), "the old picture");
-    // A device is never replaced by the picture.
+    // A device is written into, never replaced by the picture.
     const CliRun full = Cli("render " + model + " -o /dev/full --size 16x16");
     EXPECT_EQ(full.code, 1);
-    EXPECT_NE(full.err.find("Error: /dev/full: not a regular file"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("Error: /dev/full: No space left on device"), std::string::npos) << full.err;
 }
 
 TEST(CliViewerCommands, FifosAndEndlessDevicesAreRefusedWithoutWaiting) {

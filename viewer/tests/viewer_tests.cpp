@@ -3,6 +3,7 @@
 #include "viewer_test_support.h"
 
 #include <clocale>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,7 +165,8 @@ TEST_F(Loading, InvalidFileShowsXFileNotFoundAndTheDefaultModel) {
 
     ASSERT_GE(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
-    EXPECT_EQ(recorder.messages[0].text, "X-file not found!");
+    // The file is there: the reader's reason follows on the next line.
+    EXPECT_EQ(recorder.messages[0].text, "X-file not found!\nline 2: face 0 uses vertex 7 of 3");
     EXPECT_EQ(recorder.messages[0].icon, MsgIcon::Stop);
     for (std::size_t i = 1; i < recorder.messages.size(); ++i)
         EXPECT_NE(recorder.messages[i].caption, "X-file not found!") << "the default model did not load";
@@ -215,7 +217,30 @@ TEST_F(Loading, MissingDirectoryIsAFailedLoadNotALookupElsewhere) {
     if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
     ASSERT_FALSE(recorder.messages.empty());
     EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
+    EXPECT_EQ(recorder.messages[0].text, "X-file not found!");
     EXPECT_EQ(szFileName, "VekVoxa.x");
+}
+
+TEST_F(Loading, AnXFileThatIsThereButCannotBeReadSaysWhy) {
+    ScratchGame game;
+    game.Write("scenes/xfiles/one.x", BoxesX({{"1.0;1.0;1.0;1.0;", ""}}));
+    ASSERT_EQ(::mkfifo((game.XDir() + "/pipe.x").c_str(), 0600), 0);
+    struct Row {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"pipe.x", "X-file not found!\nthe file cannot be read: not a regular file"},
+        {"gone.x", "X-file not found!"}, // a missing file needs no reason
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        MessageRecorder recorder;
+        LoadModel(r.name, "1.0", game.XDir());
+        if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
+        ASSERT_FALSE(recorder.messages.empty());
+        EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
+        EXPECT_EQ(recorder.messages[0].text, r.text);
+    }
 }
 
 TEST_F(Loading, WithoutDefaultModelTheViewerHoldsNoMesh) {
