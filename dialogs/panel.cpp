@@ -5,6 +5,7 @@
 #include "viewer/viewer.h"
 
 #include <charconv>
+#include <type_traits>
 
 namespace {
 
@@ -42,24 +43,20 @@ void WriteModelValues(UiHandle hDlg, const xlimodel& Model) {
     UiSetItemText(hDlg, 4012, std::to_string(Model.ID));
     UiSetItemText(hDlg, kIdScaleField, FormatFloat(Model.Scale));
     UiSetItemText(hDlg, 4007, Model.VekType);
-    if (Model.isObject) {
-        UiSetItemText(hDlg, 4014, LoadStringA(40004));
-        UiSetItemText(hDlg, 4016, Model.TexturePath1);
-        UiSetItemText(hDlg, 4015, LoadStringA(40005));
-        UiSetItemText(hDlg, 4017, Model.TexturePath2);
-        UiSetItemText(hDlg, 4018, LoadStringA(40006));
-        UiSetItemText(hDlg, 4020, Model.RGBValue1);
-        UiSetItemText(hDlg, 4019, LoadStringA(40007));
-        UiSetItemText(hDlg, 4021, Model.RGBValue2);
-    } else {
-        UiSetItemText(hDlg, 4014, LoadStringA(40008));
-        UiSetItemText(hDlg, 4016, Model.RefModel);
-        UiSetItemText(hDlg, 4018, LoadStringA(40010));
-        UiSetItemText(hDlg, 4020, std::to_string(Model.MaxSpeed));
-        UiSetItemText(hDlg, 4019, LoadStringA(40011));
-        UiSetItemText(hDlg, 4021, std::to_string(Model.MaxWagons));
-        UiSetItemText(hDlg, 4015, LoadStringA(40009));
-        UiSetItemText(hDlg, 4017, FormatFloat(Model.NotUsed));
+    // The four values of the model's class, each under its label (40004.. for objects, 40008.. for vehicles).
+    const int labels[4] = {4014, 4015, 4018, 4019}, values[4] = {4016, 4017, 4020, 4021};
+    const XliField* fields = GetXliEntryFields(Model.isObject);
+    for (int i = 0; i < 4; ++i) {
+        UiSetItemText(hDlg, labels[i], LoadStringA((Model.isObject ? 40004 : 40008) + i));
+        UiSetItemText(hDlg, values[i], VisitXliField(Model, fields[5 + i], [](const auto& value) {
+                          using T = std::decay_t<decltype(value)>;
+                          if constexpr (std::is_same_v<T, std::string>)
+                              return value;
+                          else if constexpr (std::is_same_v<T, float>)
+                              return FormatFloat(value);
+                          else
+                              return std::to_string(value);
+                      }));
     }
 }
 
