@@ -32,11 +32,16 @@ LoadedGame LoadGame(const std::string& ansiDir) {
 void AppendModelJson(std::string& out, const xlimodel& m) {
     out += "{\"xliFile\": ";
     AppendJsonBytes(out, m.xliFile);
+    // The keys `, "Name": ` of every field, made once.
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k;
+        for (int f = 0; f <= static_cast<int>(XliField::Checksum); ++f)
+            k.push_back(std::string(", \"") + GetXliFieldName(static_cast<XliField>(f)) + "\": ");
+        return k;
+    }();
     const XliField* fields = GetXliEntryFields(m.isObject);
     for (int i = 0; i < kXliEntryFields; ++i) {
-        out += ", \"";
-        out += GetXliFieldName(fields[i]);
-        out += "\": ";
+        out += keys[static_cast<std::size_t>(fields[i])];
         VisitXliField(m, fields[i], [&](const auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, std::string>)
