@@ -76,7 +76,8 @@ std::vector<std::pair<int, std::string>> EmptiedFields(const std::string& path) 
 bool StartsWithXliHeader(const std::string& path) {
     const ReadResult file = ReadWholeFile(path, kMaxXliFileBytes);
     if (file.failure != ReadFailure::None) return false;
-    const std::string text = DecodeXliText(file.bytes.data(), file.bytes.size());
+    // Two numbers fit in the first bytes; the rest of a file that is not a model list need not be decoded.
+    const std::string text = DecodeXliText(file.bytes.data(), std::min<std::size_t>(file.bytes.size(), 1024));
     std::size_t pos = 0;
     for (int line = 0; line < 2; ++line) {
         const std::size_t end = std::min(text.find_first_of("\r\n", pos), text.size());
