@@ -9,12 +9,6 @@ std::int32_t NumObjects = 0;
 
 namespace {
 
-// The game recognises a file only by the exact lower-case extension ".xli" (from the last '.').
-bool HasXliExtension(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && name.compare(dot, std::string::npos, ".xli") == 0;
-}
-
 // Whether the line holds "_TYPE" in any mix of cases (none of its letters has another character mapping to
 // it).
 bool HasTypeSuffixAnyCase(std::string_view line) {
@@ -36,6 +30,11 @@ void ReportCountFailure(const std::string& xliFile, ReadFailure failure) {
 }
 
 } // namespace
+
+bool HasXliExtension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && name.substr(dot) == ".xli";
+}
 
 bool ReadXLIFileNames(std::vector<std::string>& FoundFiles, const std::string& Directory) {
     std::vector<std::string> listed;

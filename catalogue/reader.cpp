@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -15,19 +16,20 @@ void SetWarning(std::string& buffer, std::string text) {
     buffer = std::move(text);
 }
 
-// Leaves only the fields of the entry's new class set when a token changes the class inside an entry.
-void ClearOtherClassFields(xlimodel& m) {
-    if (m.isObject) {
-        m.RefModel.clear();
-        m.NotUsed = 0.0f;
-        m.MaxSpeed = 0;
-        m.MaxWagons = 0;
-    } else {
-        m.TexturePath1.clear();
-        m.TexturePath2.clear();
-        m.RGBValue1.clear();
-        m.RGBValue2.clear();
-    }
+// Reads a field that holds no check of its own: a text as an 8-bit string, a number in its form. False for a
+// malformed number.
+bool ReadXliField(xlimodel& m, XliField field, std::string_view token) {
+    return VisitXliField(m, field, [&](auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            value = SysStringToLPCSTR(token);
+            return true;
+        } else if constexpr (std::is_same_v<T, float>) {
+            return ParseXliDecimal(token, value);
+        } else {
+            return ParseXliInteger(token, value);
+        }
+    });
 }
 
 } // namespace
@@ -45,43 +47,35 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
     const std::size_t room =
         std::max(models.size(), static_cast<std::size_t>(std::max<std::int32_t>(xliFileStruct.NumModels, 0)));
     xlimodel surplus; // entries beyond the room are read here and dropped
-    std::int64_t tokenCounter = 0;
-    int state = 0;
     std::int32_t entryIndex = 0;
-    bool insideEntry = false;
     std::string messageBuffer;
     bool failed = false;
     const std::string& fileName = xliFileStruct.xliFile;
 
-    ForEachXliToken(text, [&](std::string_view token) {
-        if (tokenCounter == 0 || tokenCounter == 1) {
-            const int h = static_cast<int>(tokenCounter);
+    WalkXliEntries(text, [&](std::string_view token, std::int64_t index, int field, VekClass cls) {
+        if (index < 2) {
+            const int h = static_cast<int>(index);
             if (!ParseXliInteger(token, xliFileStruct.Header[h])) {
                 failed = true;
                 return false;
             }
             xliFileStruct.HeaderSet[h] = true;
         }
-        const VekClass cls = GetVekClass(token);
-        if (cls == VekClass::None && !insideEntry) {
-            ++tokenCounter;
-            return true;
-        }
+        if (field < 0) return true;
         const auto index = static_cast<std::size_t>(entryIndex);
         if (index < room && index >= models.size()) models.emplace_back();
         xlimodel& m = index < room ? models[index] : surplus;
         if (cls != VekClass::None) {
             const bool isObject = cls == VekClass::Object;
-            if (state != 0 && m.isObject != isObject) {
+            if (field != 0 && m.isObject != isObject) {
                 m.isObject = isObject;
                 ClearOtherClassFields(m);
             }
             m.isObject = isObject;
-            insideEntry = true;
         }
 
         bool ok = true;
-        switch (state) {
+        switch (field) {
         case 0:
             m.VekType = SysStringToLPCSTR(token);
             m.xliFile = fileName;
@@ -107,46 +101,20 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
                                               m.XFile + "  instead.");
             }
             break;
-        case 5:
-            (m.isObject ? m.TexturePath1 : m.RefModel) = SysStringToLPCSTR(token);
-            break;
-        case 6:
-            if (m.isObject)
-                m.TexturePath2 = SysStringToLPCSTR(token);
-            else
-                ok = ParseXliDecimal(token, m.NotUsed);
-            break;
-        case 7:
-            if (m.isObject)
-                m.RGBValue1 = SysStringToLPCSTR(token);
-            else
-                ok = ParseXliInteger(token, m.MaxSpeed);
-            break;
-        case 8:
-            if (m.isObject)
-                m.RGBValue2 = SysStringToLPCSTR(token);
-            else
-                ok = ParseXliInteger(token, m.MaxWagons);
-            break;
-        case 9:
-            ok = ParseXliInteger(token, m.Checksum);
+        default: // the four fields of the class, then Checksum
+            ok = ReadXliField(m, GetXliEntryFields(m.isObject)[field], token);
             break;
         }
         if (!ok) {
             failed = true;
             return false;
         }
-        if (state == 9) {
-            state = 0;
-            insideEntry = false;
+        if (field == kXliEntryFields - 1) {
             if (static_cast<std::size_t>(entryIndex) < room)
                 ++entryIndex;
             else
                 surplus = xlimodel();
-        } else {
-            ++state;
         }
-        ++tokenCounter;
         return true;
     });
 

@@ -18,8 +18,8 @@ const CliCommand kCommands[] = {
     {"export-ids", "export-ids DIR [-o FILE]   write the ID export (DIR/vek_id.vox)", RunExportIdsCommand},
     {"compose", "compose DIR NAME MODEL...  write a new XLI file from models of DIR (FILE:N or ID)",
      RunComposeCommand},
-#ifdef VV_WITH_VIEWER
     {"check", "check DIR [--json]         report what is wrong with the XLI files of DIR", RunCheckCommand},
+#ifdef VV_WITH_VIEWER
     {"mesh-info", "mesh-info XFILE [--json]   faces, vertices and materials of an .x file",
      RunMeshInfoCommand},
     {"render", "render XFILE -o OUT.png    draw one frame of an .x file into a PNG, headless",

@@ -198,7 +198,6 @@ TEST(CliXli, ComposeRefusals) {
     EXPECT_EQ(game.files(), before);
 }
 
-#ifdef VV_WITH_VIEWER
 TEST(CliXli, CheckFindsWhatIsWrong) {
     const RunResult samples = RunCliEn("check " + kSamples);
     EXPECT_EQ(samples.exitCode, 1);
@@ -262,4 +261,35 @@ TEST(CliXli, CheckFindsWhatIsWrong) {
     EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(ok.out, "0 finding(s)\n");
 }
-#endif
+
+TEST(CliXli, CheckNamesFilesThatAreNeverReadAndKeepsItsJsonValid) {
+    ScratchDir dir;
+    dir.write("abc.xli", "888260\r\n0\r\n");
+    dir.write("PACOTE.XLI", "888260\r\n0\r\n");
+    dir.write("my_set", "599960\r\n0\r\n"); // what a name without '.xli' gets from compose
+    dir.write("readme", "Vek 1\r\n");
+    dir.write("\xFF.xli", "1\r\n0\r\n"); // a name that is not UTF-8 at all
+    const std::string never = ", so neither Vek nor Vek Voxa ever reads it";
+    const RunResult text = RunCliEn("check " + dir.path);
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.out,
+              "\xFF.xli: unlisted-file: its name cannot be written in Windows-1252, so the catalogue "
+              "leaves it out\n"
+              "my_set: no-extension: it starts with the two header numbers of an XLI file but has no "
+              "extension '.xli'" +
+                  never +
+                  "\nPACOTE.XLI: extension-case: its extension is not exactly '.xli' (letter case "
+                  "counts)" +
+                  never + "\n3 finding(s)\n");
+    const RunResult json = RunCliEn("check " + dir.path + " --json");
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_TRUE(JsonChecker::Valid(json.out)) << json.out;
+    EXPECT_NE(json.out.find("{\"file\": \"\xEF\xBF\xBD.xli\", \"entry\": null, \"kind\": \"unlisted-file\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"file\": \"PACOTE.XLI\", \"entry\": null, \"kind\": \"extension-case\", "
+                            "\"reason\": \"its extension is not exactly '.xli' (letter case counts)" +
+                            never + "\"}"),
+              std::string::npos)
+        << json.out;
+}

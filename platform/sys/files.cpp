@@ -198,8 +198,10 @@ ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes) {
     return r;
 }
 
-bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names) {
+bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names,
+               std::vector<std::string>* unrepresentable) {
     names.clear();
+    if (unrepresentable) unrepresentable->clear();
     std::string dir = DiskPath(ansiDir);
     if (dir.empty()) dir = ".";
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -231,14 +233,19 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
         }
         if (!S_ISREG(st.st_mode)) continue;
         std::string ansi;
-        if (!Utf8ToAnsi(name, ansi)) continue;
+        if (!Utf8ToAnsi(name, ansi)) {
+            if (unrepresentable) unrepresentable->push_back(name);
+            continue;
+        }
         names.push_back(std::move(ansi));
     }
     closedir(d);
     if (!ok) {
         names.clear();
+        if (unrepresentable) unrepresentable->clear();
         return false;
     }
+    if (unrepresentable) std::sort(unrepresentable->begin(), unrepresentable->end());
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const std::string fa = FoldAsciiLatin1(AnsiToUtf8(a)), fb = FoldAsciiLatin1(AnsiToUtf8(b));
         return fa != fb ? fa < fb : a < b;

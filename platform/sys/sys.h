@@ -126,9 +126,11 @@ ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes = kMa
 
 // The names (ANSI) of the plain files directly in `ansiDir` whose name ends with `suffix` compared without
 // regard to case, sorted by name without regard to case (ties by bytes). Names that cannot be represented in
-// the ANSI code page are left out. Returns false when the directory cannot be listed, or cannot be searched
-// (read but not entered: its files cannot be reached).
-bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names);
+// the ANSI code page are left out; with `unrepresentable` they are given there as on disk, sorted by bytes.
+// Returns false when the directory cannot be listed, or cannot be searched (read but not entered: its files
+// cannot be reached).
+bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names,
+               std::vector<std::string>* unrepresentable = nullptr);
 
 // The current directory as real process state. SetCurrentDir: false (errno set by chdir) when the directory
 // cannot be entered; the current directory is then unchanged.

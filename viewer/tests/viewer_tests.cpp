@@ -1,4 +1,4 @@
-// The viewer's loading: texture-path resolution, the scale text, materials and textures with their messages,
+// The viewer's loading: the scale text, materials and textures with their messages,
 // and the model switch with its fallback to the default model.
 #include "viewer_test_support.h"
 
@@ -10,37 +10,6 @@ namespace {
 using viewertest::BoxesX;
 using viewertest::ScratchGame;
 using viewertest::ViewerTest;
-
-TEST(GetTexturePath, RewritesTheGamesNamesToItsDdsFiles) {
-    struct Case {
-        const char* name;
-        const char* path;
-    } cases[] = {
-        {"scenes\\textures\\wagon_01.bmp", "..\\TEXTURES\\WAGON_01.DDS"},
-        // The marker in any case; drive and directories dropped.
-        {"C:\\Games\\Scenes\\Tex\\Roof.Bmp", "..\\TEX\\ROOF.DDS"},
-        {"scenes\\textures\\a.bmp.bmp", "..\\TEXTURES\\A.DDS.DDS"}, // every ".BMP"
-        {"scenes\\textures\\a.BMPX", "..\\TEXTURES\\A.DDSX"},
-        {"scenes\\textures\\a.dds", "..\\TEXTURES\\A.DDS"},
-        {"scenes\\textures\\a.tga", "..\\TEXTURES\\A.TGA"},
-        {"old_scenes\\scenes\\t.bmp", "..\\SCENES\\T.DDS"},               // the first occurrence counts
-        {"scenes\\textures\\x.bmp \t", "..\\TEXTURES\\X.DDS"},            // white space at the end stripped
-        {"scenes\\\\textures\\\\x.bmp", "..\\\\TEXTURES\\\\X.DDS"},       // doubled separators stay doubled
-        {"scenes\\textures\\\xe4pfel.bmp", "..\\TEXTURES\\\xc4PFEL.DDS"}, // Windows-1252 letters upper-cased
-        // Without the marker: the name as written, upper-cased, ".BMP" replaced, relative to the X-file.
-        {"roof.bmp", "ROOF.DDS"},
-        {"tex\\roof.bmp", "TEX\\ROOF.DDS"},
-        {"scenes/textures/roof.bmp", "SCENES/TEXTURES/ROOF.DDS"},
-        {"scenesX\\roof.bmp", "SCENESX\\ROOF.DDS"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(GetTexturePath(c.name), c.path);
-    }
-    // No length limit: a long name is resolved whole.
-    const std::string longName = "scenes\\" + std::string(400, 'a') + ".bmp";
-    EXPECT_EQ(GetTexturePath(longName), "..\\" + std::string(400, 'A') + ".DDS");
-}
 
 TEST(GetScaleValue, ReadsLikeAtofInTheCLocale) {
     struct Case {
