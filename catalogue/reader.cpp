@@ -62,9 +62,9 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
             xliFileStruct.HeaderSet[h] = true;
         }
         if (field < 0) return true;
-        const auto index = static_cast<std::size_t>(entryIndex);
-        if (index < room && index >= models.size()) models.emplace_back();
-        xlimodel& m = index < room ? models[index] : surplus;
+        const auto slot = static_cast<std::size_t>(entryIndex);
+        if (slot < room && slot >= models.size()) models.emplace_back();
+        xlimodel& m = slot < room ? models[slot] : surplus;
         if (cls != VekClass::None) {
             const bool isObject = cls == VekClass::Object;
             if (field != 0 && m.isObject != isObject) {
