@@ -10,6 +10,7 @@
 #include <map>
 
 class QMainWindow;
+class QMessageBox;
 
 // One window behind a handle: the main window or a dialog made from a template.
 struct QtWindowEntry {
@@ -31,3 +32,6 @@ std::string QtToAnsi(const QString& text); // characters Windows-1252 lacks beco
 
 // Calls the window's procedure (nothing when the window is gone).
 std::intptr_t QtSend(UiHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// Makes a message box at least as wide as its caption needs in the title bar, however short its text.
+void QtWidenForCaption(QMessageBox& box);

@@ -547,6 +547,7 @@ void UiMessageBox(UiHandle owner, std::string_view ansiText, std::string_view an
                     QtFromAnsi(ansiCaption), QtFromAnsi(ansiText), QMessageBox::Ok,
                     e ? e->widget.data() : nullptr);
     box.setTextFormat(Qt::PlainText);
+    QtWidenForCaption(box);
     box.exec();
 }
 
