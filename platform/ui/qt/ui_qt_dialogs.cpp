@@ -40,6 +40,18 @@ class TemplateDialog : public QDialog {
         e->ignore();
         QtSend(handle, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
     }
+    // Enter presses the push button that has the keyboard focus, as Space does; elsewhere it presses the
+    // default button, when the template has one (nothing in a dialog without).
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plain) {
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+        QDialog::keyPressEvent(e);
+    }
     void reject() override {
         if (escapeCancels) QtSend(handle, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
     }
