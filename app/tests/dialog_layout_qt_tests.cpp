@@ -104,10 +104,10 @@ std::string Ansi(const char* utf8) {
     return ansi;
 }
 
-QWidget* DialogOf(UiHandle handle, int someControl) {
+// The visible dialog that holds control `id`.
+QWidget* DialogWith(int id) {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->findChild<QWidget*>(QStringLiteral("ctl%1").arg(someControl)) && w->isVisible()) return w;
-    (void)handle;
+        if (w->isVisible() && w->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id))) return w;
     return nullptr;
 }
 
@@ -124,7 +124,7 @@ TEST_P(DialogLayout, AboutBoxTextsFitInsideTheBox) {
     UiSetItemText(about, 10022, Ansi(GetVersionString("LegalCopyright", GetParam()).c_str()));
     UiShowWindow(about);
     QApplication::processEvents();
-    QWidget* dialog = DialogOf(about, 4001);
+    QWidget* dialog = DialogWith(4001);
     ASSERT_NE(dialog, nullptr);
     CheckDialog(dialog);
     UiEndDialog(about, 0);
@@ -138,7 +138,7 @@ TEST_P(DialogLayout, XliDialogsFitEveryTextOfTheirPanel) {
         const UiHandle handle = UiCreateDialog(templateId, 0, nullptr);
         ASSERT_NE(handle, 0u);
         QApplication::processEvents();
-        QWidget* dialog = DialogOf(handle, 4002);
+        QWidget* dialog = DialogWith(4002);
         ASSERT_NE(dialog, nullptr);
         const struct {
             int id;
