@@ -51,8 +51,15 @@ void Remove(UiHandle hDlg) {
 }
 
 void Create(UiHandle hDlg) {
-    const CreateResult result = CreateNewXli(gAllXLI, lbNewXLI, UiListCount(hDlg, kIdSelection),
-                                             UiGetItemText(hDlg, kIdXliName), VekDir);
+    // A name with a character that Windows-1252 cannot hold is refused as the CLI refuses it, never written
+    // with '?' in its place.
+    std::string name;
+    if (!UiGetItemTextExact(hDlg, kIdXliName, name)) {
+        RefuseNewXliName();
+        return;
+    }
+    const CreateResult result =
+        CreateNewXli(gAllXLI, lbNewXLI, UiListCount(hDlg, kIdSelection), name, VekDir);
     // Only a written file closes the dialog; otherwise the user keeps the selection and the typed name.
     if (result == CreateResult::Written) CloseCreateDialog(hDlg, kIdCreate);
 }

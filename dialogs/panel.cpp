@@ -5,6 +5,7 @@
 #include "viewer/viewer.h"
 
 #include <charconv>
+#include <type_traits>
 
 namespace {
 
@@ -42,24 +43,21 @@ void WriteModelValues(UiHandle hDlg, const xlimodel& Model) {
     UiSetItemText(hDlg, kIdModelId, std::to_string(Model.ID));
     UiSetItemText(hDlg, kIdScaleField, FormatFloat(Model.Scale));
     UiSetItemText(hDlg, kIdModelType, Model.VekType);
-    if (Model.isObject) {
-        UiSetItemText(hDlg, kIdClassLabel1, LoadStringA(40004));
-        UiSetItemText(hDlg, kIdClassValue1, Model.TexturePath1);
-        UiSetItemText(hDlg, kIdClassLabel2, LoadStringA(40005));
-        UiSetItemText(hDlg, kIdClassValue2, Model.TexturePath2);
-        UiSetItemText(hDlg, kIdClassLabel3, LoadStringA(40006));
-        UiSetItemText(hDlg, kIdClassValue3, Model.RGBValue1);
-        UiSetItemText(hDlg, kIdClassLabel4, LoadStringA(40007));
-        UiSetItemText(hDlg, kIdClassValue4, Model.RGBValue2);
-    } else {
-        UiSetItemText(hDlg, kIdClassLabel1, LoadStringA(40008));
-        UiSetItemText(hDlg, kIdClassValue1, Model.RefModel);
-        UiSetItemText(hDlg, kIdClassLabel3, LoadStringA(40010));
-        UiSetItemText(hDlg, kIdClassValue3, std::to_string(Model.MaxSpeed));
-        UiSetItemText(hDlg, kIdClassLabel4, LoadStringA(40011));
-        UiSetItemText(hDlg, kIdClassValue4, std::to_string(Model.MaxWagons));
-        UiSetItemText(hDlg, kIdClassLabel2, LoadStringA(40009));
-        UiSetItemText(hDlg, kIdClassValue2, FormatFloat(Model.NotUsed));
+    // The four values of the model's class, each under its label (40004.. for objects, 40008.. for vehicles).
+    const int labels[4] = {kIdClassLabel1, kIdClassLabel2, kIdClassLabel3, kIdClassLabel4},
+              values[4] = {kIdClassValue1, kIdClassValue2, kIdClassValue3, kIdClassValue4};
+    const XliField* fields = GetXliEntryFields(Model.isObject);
+    for (int i = 0; i < 4; ++i) {
+        UiSetItemText(hDlg, labels[i], LoadStringA((Model.isObject ? 40004 : 40008) + i));
+        UiSetItemText(hDlg, values[i], VisitXliField(Model, fields[5 + i], [](const auto& value) {
+                          using T = std::decay_t<decltype(value)>;
+                          if constexpr (std::is_same_v<T, std::string>)
+                              return value;
+                          else if constexpr (std::is_same_v<T, float>)
+                              return FormatFloat(value);
+                          else
+                              return std::to_string(value);
+                      }));
     }
 }
 

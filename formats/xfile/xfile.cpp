@@ -675,6 +675,9 @@ bool LoadXFile(std::string_view ansiPath, XMesh& mesh, XLoadError& error) {
         mesh = XMesh{};
         error = XLoadError{};
         error.reason = "the file cannot be read: " + file.reason;
+        error.located = false;
+        error.missing =
+            file.failure == ReadFailure::FileNotFound || file.failure == ReadFailure::DirectoryNotFound;
         return false;
     }
     return LoadXFileFromMemory(file.bytes.data(), file.bytes.size(), mesh, error);

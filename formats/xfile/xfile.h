@@ -50,6 +50,10 @@ struct XLoadError {
     std::size_t offset = 0;
     int line = 0;
     std::string reason;
+    // False when the failure lies at no place in the data (the file could not be read or used); offset and
+    // line then mean nothing.
+    bool located = true;
+    bool missing = false;         // the file, or a directory on its path, does not exist
     std::string describe() const; // "line 12: reason" / "byte 345: reason"
 };
 

@@ -202,6 +202,10 @@ std::string UiGetCaption(UiHandle window);
 // Controls by ID. Texts of statics, buttons and edits:
 void UiSetItemText(UiHandle dialog, int id, std::string_view ansiText);
 std::string UiGetItemText(UiHandle dialog, int id);
+// The text as typed, for a text that becomes a file name: false (and `ansiText` empty) when it holds a
+// character that Windows-1252 cannot represent. Nothing is replaced by '?', as UiGetItemText does for
+// display.
+bool UiGetItemTextExact(UiHandle dialog, int id, std::string& ansiText);
 void UiSetFocus(UiHandle dialog, int id);
 // Combo and list boxes: lines in insertion order; an empty list has no selection (-1).
 int UiListAdd(UiHandle dialog, int id, std::string_view ansiText); // the new line's index

@@ -52,6 +52,8 @@ void UiRecClick(UiHandle dialog, int id); // button or link: kUiMsgCommand (id, 
 // A list line chosen: the selection set, then kUiMsgCommand (id, sel change).
 void UiRecSelect(UiHandle dialog, int id, int index);
 void UiRecType(UiHandle dialog, int id, std::string_view ansiText); // an edit's text replaced
+// An edit's text replaced by UTF-8 text, which may hold characters that Windows-1252 lacks (shown as '?').
+void UiRecTypeUnicode(UiHandle dialog, int id, std::string_view utf8Text);
 void UiRecCloseBox(UiHandle window);          // dialog: kUiIdCancel; main window: kUiMsgClose
 void UiRecKey(UiHandle window, unsigned key); // main window: kUiMsgKeyDown
 void UiRecWheel(UiHandle window, int delta);  // main window: kUiMsgMouseWheel
