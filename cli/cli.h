@@ -48,10 +48,6 @@ void AppendJsonString(std::string& out, std::string_view utf8);
 void AppendJsonBytes(std::string& out, std::string_view bytes);
 void AppendJsonInt(std::string& out, std::int64_t value);
 void AppendJsonFloat(std::string& out, float value);
-// The directory part of a path ("." when it has none; either separator) and the name part.
-void SplitPath(const std::string& path, std::string& dir, std::string& name);
-// An absolute form of a native path given on the command line (relative to the current directory); no length
-// limit. Programs change their current directory as they load, so relative paths are fixed at the start.
-std::string AbsolutePath(const std::string& path);
 // A command-line argument (UTF-8) as the program's 8-bit ANSI string; false when it cannot be represented.
+// Paths go through AbsolutePath and NativeToAnsiPath (platform/sys) instead, which give the refusal.
 bool ArgToAnsi(const std::string& arg, std::string& ansi);

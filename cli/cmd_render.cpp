@@ -9,8 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,17 +29,6 @@ const char kHelp[] =
     "  --zoom Z         the camera's X coordinate (default -10)\n"
     "  --game-dir DIR   the game directory the overlay shows (without it: the request to choose one)\n";
 
-// The directory of the running program, as an ANSI string.
-std::string ProgramDirectory() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return GetCurrentDir();
-    std::string exe(buf, static_cast<std::size_t>(n));
-    std::string dir, name, ansi;
-    SplitPath(exe, dir, name);
-    return Utf8ToAnsi(dir, ansi) ? ansi : dir;
-}
-
 struct RenderSettings {
     std::string file; // ANSI
     std::string out;  // native
@@ -57,8 +44,9 @@ int WriteRender(const RenderSettings& s) {
     GfxWindow window;
     window.clientWidth = s.width;
     window.clientHeight = s.height;
+    const std::string programDir = ProgramDirectory();
+    if (!NativeToAnsiPath(programDir, gVoxaDir)) return Failure(PathRefusal(programDir));
     g_pRenderWindow = &window;
-    gVoxaDir = ProgramDirectory();
     if (s.hasGameDir) {
         VekDir = s.gameDir;
         if (VekDir.back() != '/' && VekDir.back() != '\\') VekDir += '/';
@@ -66,8 +54,7 @@ int WriteRender(const RenderSettings& s) {
     }
     SetFixedClock(s.timeMs);
     std::string out; // ANSI, as every path the program writes
-    if (!ArgToAnsi(AbsolutePath(s.out), out))
-        return Failure(s.out + ": the name holds characters outside Windows-1252");
+    if (!NativeToAnsiPath(AbsolutePath(s.out), out)) return Failure(PathRefusal(s.out));
 
     std::string dir, name;
     SplitPath(s.file, dir, name);
@@ -141,15 +128,16 @@ int RunRenderCommand(const CliArgs& args) {
             if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(s.zoom))
                 return UsageError("render", "--zoom wants a number, not '" + value + "'");
         } else if (a == "--game-dir") {
-            if (value.empty() || !ArgToAnsi(AbsolutePath(value), s.gameDir))
-                return UsageError("render", "--game-dir wants a directory whose name fits Windows-1252");
+            if (value.empty()) return UsageError("render", "--game-dir needs a directory");
+            if (!NativeToAnsiPath(AbsolutePath(value), s.gameDir))
+                return UsageError("render", PathRefusal(value));
             s.hasGameDir = true;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("render", "unknown option '" + a + "'");
         } else if (haveFile) {
             return UsageError("render", "more than one XFILE given");
         } else {
-            if (!ArgToAnsi(a, s.file)) return Failure("'" + a + "' holds characters outside Windows-1252");
+            if (!NativeToAnsiPath(a, s.file)) return Failure(PathRefusal(a));
             haveFile = true;
         }
     }
