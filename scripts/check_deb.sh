@@ -22,7 +22,8 @@ for path in usr/bin/vekvoxa usr/bin/vekvoxa-cli \
             usr/share/doc/vekvoxa/copyright usr/share/doc/vekvoxa/changelog.gz; do
   grep -qxF "$path" <<<"$contents" || fail "$deb lacks /$path"
 done
-if grep -v -e '^usr/$' -e '^usr/bin/' -e '^usr/share/$' -e '^usr/share/\(vekvoxa\|applications\|icons\|thumbnailers\|mime\|doc\)/' \
+if grep -v -e '^$' -e '^usr/$' -e '^usr/bin/' -e '^usr/share/$' \
+   -e '^usr/share/\(vekvoxa\|applications\|icons\|thumbnailers\|mime\|doc\)/' \
    <<<"$contents"; then
   fail "$deb holds files outside its places (above)"
 fi
