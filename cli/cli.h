@@ -25,6 +25,7 @@ int RunComposeCommand(const CliArgs& args);
 int RunCheckCommand(const CliArgs& args);
 int RunMeshInfoCommand(const CliArgs& args);
 int RunRenderCommand(const CliArgs& args);
+int RunThumbnailsCommand(const CliArgs& args);
 
 // Shared helpers (cli_util.cpp).
 bool IsHelpFlag(const std::string& arg);
@@ -49,5 +50,9 @@ void SplitPath(const std::string& path, std::string& dir, std::string& name);
 // An absolute form of a native path given on the command line (relative to the current directory); no length
 // limit. Programs change their current directory as they load, so relative paths are fixed at the start.
 std::string AbsolutePath(const std::string& path);
+// The side of a square thumbnail given as "N" (decimal, 16 to 1024), for render --thumbnail and thumbnails
+// (cmd_thumbnails.cpp), and the usage message for a text that is not one.
+bool ParseThumbnailSize(const std::string& text, int& n);
+std::string ThumbnailSizeError(const std::string& text);
 // A command-line argument (UTF-8) as the program's 8-bit ANSI string; false when it cannot be represented.
 bool ArgToAnsi(const std::string& arg, std::string& ansi);

@@ -1,0 +1,3 @@
+#include "thumbnails/thumbnails.h"
+#include <gtest/gtest.h>
+TEST(Thumbnails, Placeholder) {}
