@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Makes a game directory for the thumbnails benchmark (Python 3 standard library and the sample generators).
 
-    python3 bench/make_thumbnail_game.py OUTDIR [--models 5000] [--xfiles 500] [--seed 1]
+    python3 bench/make_thumbnail_game.py OUTDIR [--models 5000] [--xfiles 500] [--seed 1] [--xli-only]
 
 OUTDIR gets XLI files of 500 entries each (vehicles and objects, in turn), their models spread over the X-files
 (model i uses X-file i modulo the count), and in scenes/xfiles the X-files: closed surfaces of 2,000 to 20,000
 triangles, each at its own size and distance from the origin, half written as text and half as binary, with one
 or two materials whose textures ("scenes\\textures\\texNN.bmp", read as ..\\TEXTURES\\TEXNN.DDS) are 40 DDS files
 in scenes/textures (DXT1 128x128 and A8R8G8B8 256x256). Everything is made anew; nothing is meant to be committed.
+With --xli-only only the XLI files are written (a catalogue of another size over the same scenes folder).
 """
 
 import argparse
@@ -73,16 +74,18 @@ def main():
     ap.add_argument("--models", type=int, default=5000)
     ap.add_argument("--xfiles", type=int, default=500)
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--xli-only", action="store_true")
     args = ap.parse_args()
     rnd = random.Random(args.seed)
     xdir = os.path.join(args.outdir, "scenes", "xfiles")
     tdir = os.path.join(args.outdir, "scenes", "textures")
-    os.makedirs(xdir, exist_ok=True)
-    os.makedirs(tdir, exist_ok=True)
-    for n in range(TEXTURES):
+    os.makedirs(args.outdir, exist_ok=True)
+    for n in range(0 if args.xli_only else TEXTURES):
+        os.makedirs(tdir, exist_ok=True)
         size, fmt = (128, "DXT1") if n % 2 == 0 else (256, "A8R8G8B8")
         write_dds(os.path.join(tdir, "tex%02d.dds" % n), size, size, texture_rgba(n, size), fmt)
-    for k in range(args.xfiles):
+    for k in range(0 if args.xli_only else args.xfiles):
+        os.makedirs(xdir, exist_ok=True)
         m = surface(rnd.randrange(2000, 20001), rnd)
         data = text_x(m, "Shape%d" % k) if k % 2 == 0 else binary_x(m, "Shape%d" % k)
         with open(os.path.join(xdir, "shape%04d.x" % k), "wb") as f:
