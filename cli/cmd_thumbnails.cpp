@@ -143,7 +143,7 @@ std::string IndexHtml(const ThumbnailsSettings& s, const std::vector<ModelRow>& 
         out += r.error.empty() ? "<li>" : "<li class=\"failed\">";
         if (r.error.empty())
             out += "<img src=\"" + HtmlEscape(pngs[static_cast<std::size_t>(r.job)]) + "\" alt=\"" + name +
-                   "\" width=\"" + side + "\" height=\"" + side + "\">";
+                   "\" width=\"" + side + "\" height=\"" + side + "\" loading=\"lazy\">";
         else
             out += "<div class=\"none\"></div>";
         out += "<div class=\"name\">" + name + "</div><div>ID " + std::to_string(r.model->ID) +

@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -233,6 +236,47 @@ TEST_F(ThumbnailTest, TheBatchWritesEveryPictureWholeAndReportsEachFailure) {
     EXPECT_FALSE(std::filesystem::exists(out + "missing.png"));
     // Nothing else in the folder: no temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 8);
+}
+
+TEST_F(ThumbnailTest, AWorkerThatDiesFailsOnlyTheJobItHeld) {
+    {
+        GfxWindow probe;
+        probe.clientWidth = probe.clientHeight = 16;
+        GfxDevice* d = CreateDevice(probe);
+        if (!d) GTEST_SKIP() << "no OpenGL device (no EGL display)";
+        ReleaseDevice(d);
+    }
+    const double origin[3] = {0, 0, 0};
+    dir_.write("scenes/xfiles/oct.x", OctahedronX(origin, 1.0));
+    std::vector<ThumbnailJob> jobs;
+    for (int i = 0; i < 24; ++i)
+        jobs.push_back({XPath("oct.x"), dir_.path + "p" + std::to_string(i) + ".png"});
+    // At the first finished job every worker is killed, whatever it holds.
+    std::vector<int> calls(jobs.size(), 0);
+    int killed = 0;
+    const auto done = [&](std::size_t job) {
+        ++calls.at(job);
+        if (killed != 0) return;
+        std::ifstream children("/proc/self/task/" + std::to_string(gettid()) + "/children");
+        for (pid_t pid; children >> pid; ++killed)
+            kill(pid, SIGKILL);
+    };
+    const std::vector<ThumbnailOutcome> outcomes = DrawThumbnails(jobs, 16, 16, 2, done);
+    if (killed == 0) GTEST_SKIP() << "the kernel does not list a process's children";
+    int failed = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(calls[i], 1);
+        if (outcomes[i].written) {
+            EXPECT_TRUE(std::filesystem::exists(jobs[i].ansiPng));
+        } else {
+            ++failed;
+            EXPECT_EQ(outcomes[i].error, "the drawing process ended on signal Killed");
+        }
+    }
+    // The jobs the dead workers held fail; the ones nobody held yet are drawn by new workers.
+    EXPECT_LE(failed, killed);
+    EXPECT_GE(static_cast<int>(jobs.size()) - failed, 20);
 }
 
 TEST(ThumbnailBatch, NoJobsStartNoWorker) {
