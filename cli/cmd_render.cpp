@@ -89,6 +89,12 @@ int WriteThumbnail(const RenderSettings& s, const std::string& ansiOut) {
 }
 
 int WriteRender(const RenderSettings& s) {
+    std::string out; // ANSI, as every path the program writes
+    if (!ArgToAnsi(AbsolutePath(s.out), out))
+        return Failure(s.out + ": the name holds characters outside Windows-1252");
+    // The thumbnail touches none of the viewer's globals.
+    if (s.thumbnail) return WriteThumbnail(s, out);
+
     GfxWindow window;
     window.clientWidth = s.width;
     window.clientHeight = s.height;
@@ -100,10 +106,6 @@ int WriteRender(const RenderSettings& s) {
         isVekDir = 1;
     }
     SetFixedClock(s.timeMs);
-    std::string out; // ANSI, as every path the program writes
-    if (!ArgToAnsi(AbsolutePath(s.out), out))
-        return Failure(s.out + ": the name holds characters outside Windows-1252");
-    if (s.thumbnail) return WriteThumbnail(s, out);
 
     std::string dir, name;
     SplitPath(s.file, dir, name);

@@ -179,6 +179,22 @@ TEST(CliThumbnails, AFailedWriteLeavesNoPartOfAFile) {
     EXPECT_LT(whole, 5);
 }
 
+TEST(CliThumbnails, AReadOnlyOutputFolderIsAnErrorWithItsReason) {
+    ScratchDir dir;
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir.path + "out").c_str(), 0555), 0);
+    std::string prefix;
+    if (::geteuid() == 0) { // root writes into every folder: run as nobody
+        if (std::system("setpriv --version >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "running as root without setpriv";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const RunResult r = RunCli("thumbnails '" + kSamples + "' -o '" + dir.path + "out'", prefix);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "Error: '" + dir.path + "out' cannot be written: Permission denied\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path + "out"));
+}
+
 TEST(CliThumbnails, AnEmptyCatalogueGivesAnEmptyIndex) {
     ScratchDir dir;
     std::filesystem::create_directories(dir.path + "game");
