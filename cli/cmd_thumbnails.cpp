@@ -200,7 +200,8 @@ int WriteThumbnails(const ThumbnailsSettings& s) {
     if (outAnsi.back() != '/') outAnsi += '/';
 
     const LoadedGame game = LoadGame(dir);
-    const std::string xfilesDir = dir + "scenes\\xfiles\\";
+    // Where the XLI dialog's "Show Model" has the viewer load a model's X-file.
+    const std::string xfilesDir = dir + "scenes\\xfiles";
 
     // One job per distinct X-file (as resolved on disk), in the order of first use.
     std::vector<ModelRow> rows;
@@ -218,11 +219,11 @@ int WriteThumbnails(const ThumbnailsSettings& s) {
             if (r.model->XFile.empty()) {
                 r.error = "the entry names no X-file";
             } else {
-                const std::string path = xfilesDir + r.model->XFile;
-                auto [it, added] = jobOfFile.emplace(DiskPath(path), jobs.size());
+                auto [it, added] =
+                    jobOfFile.emplace(DiskPath(GetPathIn(xfilesDir, r.model->XFile)), jobs.size());
                 if (added) {
                     pngs.push_back(GetThumbnailFileName(r.model->XFile, taken));
-                    jobs.push_back(ThumbnailJob{path, outAnsi + pngs.back()});
+                    jobs.push_back(ThumbnailJob{xfilesDir, r.model->XFile, outAnsi + pngs.back()});
                     modelsOfJob.push_back(0);
                 }
                 r.job = static_cast<std::ptrdiff_t>(it->second);
