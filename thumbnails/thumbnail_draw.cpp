@@ -1,6 +1,7 @@
 // One thumbnail: the X-file's mesh and textures on the device, framed on its bounding sphere, read back.
 #include "thumbnails.h"
 
+#include "catalogue/catalogue.h"
 #include "formats/xfile/xfile.h"
 #include "platform/sys/sys.h"
 #include "viewer/viewer.h"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,8 +28,8 @@ TEST(Ini, ExactBytesAfterASequenceOfWrites) {
     EXPECT_EQ(WritePrivateProfileStringA("setup", "VekDir", "/games/vek/", path), "");
     EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/games/vek/\r\n");
     EXPECT_EQ(WritePrivateProfileStringA("other", "b", "2", path), "");
-    EXPECT_EQ(WritePrivateProfileStringA("SETUP", "second", "x", path),
-              ""); // the section without regard to case
+    // The section without regard to case.
+    EXPECT_EQ(WritePrivateProfileStringA("SETUP", "second", "x", path), "");
     EXPECT_EQ(WritePrivateProfileStringA("Setup", "VEKDIR", "/new/", path), ""); // replaces, keeps its place
     EXPECT_EQ(WritePrivateProfileStringA("other", "a", "", path), "");
     EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/new/\r\nsecond=x\r\n[other]\r\nb=2\r\na=\r\n");
@@ -63,8 +64,8 @@ TEST(Ini, ReadsLfAndCrLfAndKeepsForeignLines) {
 
     ScratchDir dir;
     dir.write("a.ini", text);
-    EXPECT_EQ(GetPrivateProfileStringA("setup", "VekDir", "", dir.path + "a.ini"),
-              "/quoted dir/"); // quotes go
+    // Quotes go.
+    EXPECT_EQ(GetPrivateProfileStringA("setup", "VekDir", "", dir.path + "a.ini"), "/quoted dir/");
     // Latin-1 capitals fold as well.
     dir.write("b.ini", "[\xC4nderung]\r\n\xDC=1\r\n");
     EXPECT_EQ(GetPrivateProfileStringA("\xE4nderung", "\xFC", "", dir.path + "b.ini"), "1");
@@ -78,13 +79,19 @@ TEST(Ini, WriteFailuresCarryTheReasonAndLeaveTheFile) {
     EXPECT_NE(WritePrivateProfileStringA("setup", "VekDir", "/a/\nb", dir.path + "VekVoxa.ini"), "");
     EXPECT_NE(WritePrivateProfileStringA("setup", "Vek=Dir", "x", dir.path + "VekVoxa.ini"), "");
     EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/old/\r\n");
-    if (geteuid() != 0) {
-        chmod((dir.path + "VekVoxa.ini").c_str(), 0);
-        EXPECT_EQ(WritePrivateProfileStringA("setup", "VekDir", "/new/", dir.path + "VekVoxa.ini"),
-                  "Permission denied");
-        chmod((dir.path + "VekVoxa.ini").c_str(), 0644);
-        EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/old/\r\n");
+    // A file its user may not write (root writes every file: the case runs as nobody then, who owns the
+    // folder and the file as the user would).
+    const std::string ini = dir.path + "VekVoxa.ini";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path.c_str(), kNobodyId, kNobodyId), 0);
+        ASSERT_EQ(chown(ini.c_str(), kNobodyId, kNobodyId), 0);
     }
+    ASSERT_EQ(chmod(ini.c_str(), 0), 0);
+    EXPECT_EQ(
+        RunAsUnprivilegedUser([&] { return WritePrivateProfileStringA("setup", "VekDir", "/new/", ini); }),
+        "Permission denied");
+    chmod(ini.c_str(), 0644);
+    EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/old/\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
