@@ -252,9 +252,13 @@ int WriteThumbnails(const ThumbnailsSettings& s) {
             r.error = outcomes[static_cast<std::size_t>(r.job)].error;
         if (!r.error.empty()) ++failed;
     }
-    std::size_t drawn = 0;
-    for (const ThumbnailOutcome& o : outcomes)
+    std::size_t drawn = 0, withoutDevice = 0;
+    for (const ThumbnailOutcome& o : outcomes) {
         drawn += o.written ? 1 : 0;
+        withoutDevice += o.error.rfind("no graphics device", 0) == 0 ? 1 : 0;
+    }
+    // Said once on stderr as well: no picture at all can be made on this system.
+    if (withoutDevice != 0 && withoutDevice == outcomes.size()) Failure(outcomes.front().error);
 
     int code = failed == 0 ? kExitOk : kExitFailure;
     for (const auto& [name, text] :

@@ -82,7 +82,7 @@ class ThumbnailTest : public testing::Test {
 
 #define VV_NEED_DEVICE(w, h)                                                                                 \
     do {                                                                                                     \
-        if (!NeedDevice(w, h)) GTEST_SKIP() << "no OpenGL device (no EGL display)";                          \
+        if (!NeedDevice(w, h)) VV_SKIP_WITHOUT_GL("no offscreen device");                                    \
     } while (0)
 
 TEST_F(ThumbnailTest, AModelOfAnySizeAnywhereFillsThePictureCentred) {
@@ -226,7 +226,7 @@ TEST_F(ThumbnailTest, TheBatchWritesEveryPictureWholeAndReportsEachFailure) {
         GfxWindow probe;
         probe.clientWidth = probe.clientHeight = 16;
         GfxDevice* d = CreateDevice(probe);
-        if (!d) GTEST_SKIP() << "no OpenGL device (no EGL display)";
+        if (!d) VV_SKIP_WITHOUT_GL("no offscreen device");
         ReleaseDevice(d);
     }
     const double origin[3] = {0, 0, 0};
@@ -269,7 +269,7 @@ TEST_F(ThumbnailTest, AWorkerThatDiesFailsOnlyTheJobItHeld) {
         GfxWindow probe;
         probe.clientWidth = probe.clientHeight = 16;
         GfxDevice* d = CreateDevice(probe);
-        if (!d) GTEST_SKIP() << "no OpenGL device (no EGL display)";
+        if (!d) VV_SKIP_WITHOUT_GL("no offscreen device");
         ReleaseDevice(d);
     }
     const double origin[3] = {0, 0, 0};
