@@ -338,10 +338,7 @@ TEST_P(ShellUnderName, GameDirXFileAndSettingsFolder) {
     EXPECT_EQ(VekDir, Ansi(game + "/"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ShellUnderName,
-                         ::testing::Values("J\xC3\xBCrgen", "S\xC3\xA3o Paulo",
-                                           "\xE2\x82\xAC"
-                                           "uro"),
+INSTANTIATE_TEST_SUITE_P(Names, ShellUnderName, ::testing::ValuesIn(kNamesOutsideAscii),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              return std::string(param.index == 0   ? "Juergen"
                                                 : param.index == 1 ? "SaoPaulo"
