@@ -3,7 +3,8 @@
 //  - plain (vekvoxa-bench-game): short ASCII names, two type words, the same few values again and again;
 //  - varied (vekvoxa-bench-game-varied): long names (X-files, display names, textures in subfolders) with
 //    letters of Windows-1252 beyond ASCII, all fourteen type words, scales, IDs and checksums spread wide.
-// The directories are written on first use, under $TMPDIR (else /tmp); bench/run_cli_list.sh uses them too.
+// The directories are written on first use, under $TMPDIR (else /tmp); bench/run_cli_list.sh and
+// bench/run_cli_check.sh use them too.
 #include "catalogue/catalogue.h"
 #include "platform/sys/sys.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -18,7 +20,16 @@ namespace {
 constexpr int kFiles = 200;
 constexpr int kModelsPerFile = 500;
 
-enum Shape { kPlain = 0, kVaried = 1 };
+enum Shape { kPlain = 0, kVaried = 1, kPlainWithXFiles = 2 };
+
+// A small text .x file: one triangle whose material names the model's texture, as the plain shape's XLI files
+// name it.
+std::string SmallXFile(std::int32_t id) {
+    return "xof 0303txt 0032\nMesh {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n"
+           " MeshMaterialList {\n  1;\n  1;\n  0;;\n  Material {\n   1.0;1.0;1.0;1.0;;\n   0.0;\n"
+           "   0.0;0.0;0.0;;\n   0.0;0.0;0.0;;\n   TextureFilename {\n    \"scenes\\textures\\tex_" +
+           std::to_string(id) + ".bmp\";\n   }\n  }\n }\n}\n";
+}
 
 void FillPlain(xlimodel& m, int k, std::int32_t id) {
     m.isObject = k % 3 != 0;
@@ -69,32 +80,42 @@ void FillVaried(xlimodel& m, int k, std::int32_t id) {
     m.Checksum = static_cast<std::int32_t>(static_cast<std::uint32_t>(id) * 2654435761u);
 }
 
-// Writes the directory of a shape once per process, in the layout of the program's own writer.
+// Writes the directory of a shape once per process, in the layout of the program's own writer. The third
+// shape is the plain one with its X-files (scenes/xfiles/model_N.x) and every other model's texture (for
+// vekvoxa-cli check).
 const std::string& GameDirectory(Shape shape) {
-    static std::string dirs[2];
+    static std::string dirs[3];
+    static const char* const kNames[3] = {"vekvoxa-bench-game", "vekvoxa-bench-game-varied",
+                                          "vekvoxa-bench-game-xfiles"};
     std::string& path = dirs[shape];
     if (!path.empty()) return path;
-    path = (std::filesystem::temp_directory_path() /
-            (shape == kPlain ? "vekvoxa-bench-game" : "vekvoxa-bench-game-varied"))
-               .string() +
-           "/";
+    path = (std::filesystem::temp_directory_path() / kNames[shape]).string() + "/";
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
+    if (shape == kPlainWithXFiles) {
+        std::filesystem::create_directories(path + "scenes/xfiles");
+        std::filesystem::create_directories(path + "scenes/textures");
+    }
     std::int32_t id = 1;
     for (int f = 0; f < kFiles; ++f) {
         xlimodels r;
-        r.xliFile = (shape == kPlain ? "bench_"
-                                     : "Erweiterung_Stra\xDF"
-                                       "enbahn_Linie_") +
+        r.xliFile = (shape == kVaried ? "Erweiterung_Stra\xDF"
+                                        "enbahn_Linie_"
+                                      : "bench_") +
                     std::to_string(f) + ".xli";
         r.Header[0] = CalcXLIChecksumFromPath(r.xliFile);
         r.Header[1] = kModelsPerFile;
         for (int k = 0; k < kModelsPerFile; ++k, ++id) {
             xlimodel m;
-            if (shape == kPlain)
-                FillPlain(m, k, id);
-            else
+            if (shape == kVaried)
                 FillVaried(m, k, id);
+            else
+                FillPlain(m, k, id);
+            if (shape == kPlainWithXFiles) {
+                // Written plainly: a hundred thousand synced writes would take minutes.
+                std::ofstream(path + "scenes/xfiles/" + m.XFile) << SmallXFile(id);
+                if (id % 2 == 0) std::ofstream(path + "scenes/textures/tex_" + std::to_string(id) + ".dds");
+            }
             r.Models.push_back(std::move(m));
         }
         r.NumModels = kModelsPerFile;
@@ -126,6 +147,14 @@ void BM_WcWords(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WcWords)->Arg(kPlain)->Arg(kVaried)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Writes the directory with X-files for bench/run_cli_check.sh (nothing to measure here).
+void BM_WriteXFiles(benchmark::State& state) {
+    GameDirectory(kPlainWithXFiles);
+    for (auto _ : state) {
+    }
+}
+BENCHMARK(BM_WriteXFiles)->Iterations(1);
 
 } // namespace
 

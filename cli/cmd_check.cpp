@@ -252,6 +252,7 @@ int Check(const CheckSettings& s) {
     if (!GameDirectory(s.directory, dir, error)) return Failure(error);
     std::optional<MessageRecorder> recorder;
     if (s.json) recorder.emplace();
+    const ResolverListingScope listings; // the check is one operation: each folder is listed once
     const LoadedGame game = LoadGame(dir);
     const std::vector<Finding> findings = CheckGame(game);
     if (s.json) {
