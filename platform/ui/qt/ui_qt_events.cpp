@@ -33,7 +33,10 @@ unsigned UiWatchFd(int fd, std::function<void()> ready) {
 void UiUnwatchFd(unsigned id) {
     auto it = gEvents.notifiers.find(id);
     if (it == gEvents.notifiers.end()) return;
-    // It may be the notifier whose signal is running: it goes once control is back in the loop.
+    // It may be the notifier whose signal is running: it is silenced now and goes once control is back in
+    // the loop.
+    it->second->setEnabled(false);
+    it->second->disconnect();
     it->second.release()->deleteLater();
     gEvents.notifiers.erase(it);
 }
