@@ -58,14 +58,14 @@ bool ReloadShownModel() {
     } else {
         const auto count = static_cast<std::uint32_t>(materials.size());
         SubsetLoad load = LoadSubsets(g_pDX9Device, materials, count);
-        // A texture that fails now keeps the picture, unless the shown picture lacks it for the same reason.
+        // A texture that fails now keeps the picture, unless the shown picture lacks it too: nothing is lost.
         std::string problem;
         for (std::uint32_t i = 0; i < count && problem.empty(); ++i) {
             if (load.failures[i].empty()) continue;
             bool failedBefore = false;
             for (std::size_t j = 0; j < gShownModel.texturePaths.size(); ++j) {
                 if (gShownModel.texturePaths[j] == load.texturePaths[i] &&
-                    gShownModel.textureFailures[j] == load.failures[i])
+                    !gShownModel.textureFailures[j].empty())
                     failedBefore = true;
             }
             if (!failedBefore) problem = Problem(load.texturePaths[i], load.failures[i]);
