@@ -630,7 +630,8 @@ TEST_F(ShellWatching, TheCatalogueReloadsWhenAnXliFileComesChangesOrGoes) {
     ASSERT_NE(info, 0u);
     UiRecMenuCommand(g_hMainWindow, kCmdDuplicateIds);
     const UiHandle dups = hwndXLIDoubletDlg;
-    const bool dupsOpen = UiIsWindow(dups);
+    ASSERT_TRUE(UiIsWindow(dups)); // the demo has duplicate IDs
+    const std::size_t groups = UiRecListLines(dups, kIdXliList).size();
     const std::string settingsBefore = SettingsFile();
     ASSERT_TRUE(SetCurrentDir(scratch.path + "start"));
 
@@ -650,11 +651,9 @@ TEST_F(ShellWatching, TheCatalogueReloadsWhenAnXliFileComesChangesOrGoes) {
     ASSERT_EQ(gAllXLI.size(), 4u);
     EXPECT_EQ(gAllXLI[2].xliFile, "my_mod.xli");
     EXPECT_EQ(UiRecListLines(info, kIdXliList).size(), 4u);
-    if (dupsOpen) {
-        EXPECT_FALSE(UiRecListLines(dups, kIdXliList).empty());
-    }
-    EXPECT_EQ(SettingsFile(), settingsBefore);          // nothing written
-    EXPECT_EQ(GetCurrentDir(), scratch.path + "start"); // nothing moved
+    EXPECT_GT(UiRecListLines(dups, kIdXliList).size(), groups); // every ID of the copy is taken twice now
+    EXPECT_EQ(SettingsFile(), settingsBefore);                  // nothing written
+    EXPECT_EQ(GetCurrentDir(), scratch.path + "start");         // nothing moved
     EXPECT_TRUE(UiRecMessageBoxes().empty()) << UiRecMessageBoxes().front().text;
 
     // A save that breaks it: its message once; the same save again tells nothing new.
