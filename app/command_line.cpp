@@ -11,11 +11,12 @@ namespace {
 
 void PrintUsage(std::FILE* to) {
     std::fputs(
-        "usage: vekvoxa [--game-dir DIR] [XFILE]\n\n"
+        "usage: vekvoxa [--game-dir DIR] [XFILE | XLIFILE]\n\n"
         "Shows Vek's models: browse the XLI catalogue of the game directory, view .x models, find duplicate\n"
         "IDs, compose new XLI files, export all IDs.\n\n"
         "  --game-dir DIR  use DIR as the game directory for this run (the settings file is not changed)\n"
         "  XFILE           an .x file to show at start\n"
+        "  XLIFILE         an XLI file: its folder is the game directory for this run\n"
         "  --help          this text\n"
         "  --version       the program's version\n",
         to);
@@ -31,6 +32,7 @@ int UsageError(const std::string& message) {
 
 int ReadCommandLine(int argc, const char* const* argv, ShellOptions& options) {
     bool haveXFile = false;
+    std::string xliDir;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -51,10 +53,20 @@ int ReadCommandLine(int argc, const char* const* argv, ShellOptions& options) {
             continue;
         }
         if (arg.rfind("--", 0) == 0 || haveXFile) return UsageError("unexpected argument '" + arg + "'");
-        std::string refusal;
-        if (!NativeToAnsiPath(AbsolutePath(arg), options.xFile, &refusal)) return UsageError(refusal);
+        std::string ansi, refusal;
+        if (!NativeToAnsiPath(AbsolutePath(arg), ansi, &refusal)) return UsageError(refusal);
         haveXFile = true;
+        // An XLI file (as the file manager hands one to "Open with") opens its game directory; a
+        // --game-dir given too keeps the last word.
+        if (ansi.size() > 4 && EqualsAsciiNoCase(std::string_view(ansi).substr(ansi.size() - 4), ".xli") &&
+            FileExists(ansi)) {
+            std::string name;
+            SplitPath(ansi, xliDir, name);
+            continue;
+        }
+        options.xFile = ansi;
     }
+    if (!xliDir.empty() && !options.gameDir) options.gameDir = xliDir;
     return -1;
 }
 

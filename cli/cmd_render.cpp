@@ -3,12 +3,15 @@
 
 #include "formats/image/image.h"
 #include "install/gamedir.h"
+#include "resources/resources.h"
 #include "platform/sys/sys.h"
+#include "thumbnails/thumbnails.h"
 #include "viewer/viewer.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -27,7 +30,12 @@ const char kHelp[] =
     "  --scale TEXT     the model's scale text (default \"0.5\": the model's own size)\n"
     "  --time-ms MS     the clock's milliseconds for the turn (default 0)\n"
     "  --zoom Z         the camera's X coordinate (default -10)\n"
-    "  --game-dir DIR   the game directory the overlay shows (without it: the request to choose one)\n";
+    "  --game-dir DIR   the game directory the overlay shows (without it: the request to choose one)\n"
+    "  --thumbnail      the model alone instead: framed so that its bounding sphere fills the picture, seen\n"
+    "                   as at clock 0, no overlay, a transparent background; the picture that 'thumbnails'\n"
+    "                   makes. --size then also takes N for NxN (16 to 1024); --scale, --time-ms and --zoom\n"
+    "                   do not apply, and an X-file that does not load is an error (no default model).\n"
+    "                   Its default size is 128x128\n";
 
 struct RenderSettings {
     std::string file; // ANSI
@@ -38,9 +46,45 @@ struct RenderSettings {
     float zoom = -10.0f;
     bool hasGameDir = false;
     std::string gameDir; // ANSI
+    bool thumbnail = false;
 };
 
+// Writes the PNG of the frame, aside and moved into place: a failure leaves an earlier file of that name
+// whole.
+int WritePng(const Image& frame, const std::string& given, const std::string& ansiOut) {
+    std::string png;
+    if (!EncodePng(frame, png)) return Failure(given + ": the frame cannot be encoded as PNG");
+    const std::string why = WriteFileAtomic(ansiOut, png, false);
+    if (!why.empty()) return Failure(given + ": " + why);
+    return kExitOk;
+}
+
+// --thumbnail: the picture of the thumbnails command, drawn by the same code.
+int WriteThumbnail(const RenderSettings& s, const std::string& ansiOut) {
+    GfxWindow target;
+    target.clientWidth = s.width;
+    target.clientHeight = s.height;
+    std::string why;
+    GfxDevice* device = CreateDevice(target, &why);
+    if (!device) return Failure("no graphics device (" + why + ")");
+    // The X-file's directory stands where the model switch would make it current, as for the frame.
+    std::string dir, name;
+    SplitPath(s.file, dir, name);
+    Thumbnail t = DrawThumbnail(device, dir, name);
+    ReleaseDevice(device);
+    // A texture that did not load is reported as the viewer reports it; the subset is drawn without it.
+    for (const std::string& path : t.missingTextures)
+        ShowMessage(path, LoadStringA(40015), MsgIcon::Exclamation);
+    if (!t.error.empty()) return Failure(AnsiToUtf8(s.file) + ": " + t.error);
+    return WritePng(t.picture, s.out, ansiOut);
+}
+
 int WriteRender(const RenderSettings& s) {
+    std::string out; // ANSI, as every path the program writes
+    if (!NativeToAnsiPath(AbsolutePath(s.out), out)) return Failure(PathRefusal(s.out));
+    // The thumbnail touches none of the viewer's globals.
+    if (s.thumbnail) return WriteThumbnail(s, out);
+
     GfxWindow window;
     window.clientWidth = s.width;
     window.clientHeight = s.height;
@@ -53,8 +97,6 @@ int WriteRender(const RenderSettings& s) {
         isVekDir = 1;
     }
     SetFixedClock(s.timeMs);
-    std::string out; // ANSI, as every path the program writes
-    if (!NativeToAnsiPath(AbsolutePath(s.out), out)) return Failure(PathRefusal(s.out));
 
     std::string dir, name;
     SplitPath(s.file, dir, name);
@@ -73,12 +115,7 @@ int WriteRender(const RenderSettings& s) {
     frame.width = static_cast<std::uint32_t>(s.width);
     frame.height = static_cast<std::uint32_t>(s.height);
     frame.rgba = rgba;
-    std::string png;
-    if (!EncodePng(frame, png)) return Failure(s.out + ": the frame cannot be encoded as PNG");
-    // Written aside and moved into place: a failure leaves an earlier file of that name whole.
-    const std::string why = WriteFileAtomic(out, png, false);
-    if (!why.empty()) return Failure(s.out + ": " + why);
-    return kExitOk;
+    return WritePng(frame, s.out, out);
 }
 
 bool ParseSize(const std::string& text, int& w, int& h) {
@@ -101,6 +138,7 @@ int RunRenderCommand(const CliArgs& args) {
     }
     RenderSettings s;
     bool haveFile = false, haveOut = false;
+    std::optional<std::string> size; // checked once --thumbnail is known
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool takesValue = a == "-o" || a == "--size" || a == "--scale" || a == "--time-ms" ||
@@ -112,9 +150,9 @@ int RunRenderCommand(const CliArgs& args) {
             s.out = value;
             haveOut = !value.empty();
         } else if (a == "--size") {
-            if (!ParseSize(value, s.width, s.height))
-                return UsageError("render",
-                                  "--size wants WIDTHxHEIGHT in pixels (1 to 16384), not '" + value + "'");
+            size = value;
+        } else if (a == "--thumbnail") {
+            s.thumbnail = true;
         } else if (a == "--scale") {
             if (!ArgToAnsi(value, s.scale))
                 return UsageError("render", "--scale holds characters outside Windows-1252");
@@ -139,6 +177,19 @@ int RunRenderCommand(const CliArgs& args) {
         } else {
             if (!NativeToAnsiPath(a, s.file)) return Failure(PathRefusal(a));
             haveFile = true;
+        }
+    }
+    if (s.thumbnail && !size) s.width = s.height = kDefaultThumbnailSize;
+    if (size) {
+        // With --thumbnail a bare number is the side of a square picture.
+        const bool square = s.thumbnail && !size->empty() && size->find_first_of("xX") == std::string::npos;
+        if (square) {
+            if (!ParseThumbnailSize(*size, s.width)) return UsageError("render", ThumbnailSizeError(*size));
+            s.height = s.width;
+        } else if (!ParseSize(*size, s.width, s.height)) {
+            return UsageError("render", "--size wants WIDTHxHEIGHT in pixels (1 to 16384)" +
+                                            std::string(s.thumbnail ? " or N (16 to 1024)" : "") + ", not '" +
+                                            *size + "'");
         }
     }
     if (!haveFile) return UsageError("render", "no XFILE given");

@@ -60,6 +60,8 @@ void ReleaseViewer();
 // The viewer's material for a subset: the file's colours, the ambient colour made equal to the diffuse
 // colour, specular and emissive with alpha 1.
 GfxMaterial ViewerMaterial(const XMaterial& source);
+// The .x reader's mesh as the device takes it (positions, normals, texture coordinates, indices, subsets).
+GfxMeshData MeshDataOf(const XMesh& mesh);
 // Reads and decodes a texture file as the viewer loads it (DDS, BMP, PNG, TGA). False with one sentence in
 // `error`.
 bool LoadTextureImage(std::string_view ansiPath, Image& image, std::string& error);

@@ -12,7 +12,8 @@ GfxColor ColorOf(const float c[4]) {
     return GfxColor{c[0], c[1], c[2], c[3]};
 }
 
-// The .x reader's mesh as the device takes it.
+} // namespace
+
 GfxMeshData MeshDataOf(const XMesh& mesh) {
     GfxMeshData data;
     data.vertices.resize(mesh.vertices.size());
@@ -29,8 +30,6 @@ GfxMeshData MeshDataOf(const XMesh& mesh) {
         data.subsets.push_back(GfxSubset{s.firstIndex, s.faceCount});
     return data;
 }
-
-} // namespace
 
 GfxMaterial ViewerMaterial(const XMaterial& source) {
     GfxMaterial m;

@@ -267,7 +267,8 @@ TEST(QtBackend, AnExceptionOfTheProgramLeavesTheMainLoopInsteadOfPassingThroughQ
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShellOnQt,
-                         ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese));
+                         ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese),
+                         [](const auto& info) { return LanguageName(info.param); });
 
 } // namespace
 

@@ -340,10 +340,7 @@ TEST_P(ShellUnderName, GameDirXFileAndSettingsFolder) {
     EXPECT_EQ(VekDir, Ansi(game + "/"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ShellUnderName,
-                         ::testing::Values("J\xC3\xBCrgen", "S\xC3\xA3o Paulo",
-                                           "\xE2\x82\xAC"
-                                           "uro"),
+INSTANTIATE_TEST_SUITE_P(Names, ShellUnderName, ::testing::ValuesIn(kNamesOutsideAscii),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              return std::string(param.index == 0   ? "Juergen"
                                                 : param.index == 1 ? "SaoPaulo"
@@ -448,6 +445,26 @@ TEST_F(Shell, GameDirOnTheCommandLineMustBeADirectory) {
         }
         EXPECT_EQ(o.gameDir.has_value(), c.result == -1);
     }
+}
+
+// An XLI file on the command line (the file manager's "Open with") opens its folder as the game directory
+// for this run; --game-dir, given too, keeps the last word, and an X-file is still shown.
+TEST_F(Shell, AnXliFileOnTheCommandLineOpensItsGameDirectory) {
+    std::string err;
+    ShellOptions o;
+    ASSERT_EQ(ReadArgs({kDemo + "/base_trains.xli"}, o, err), -1) << err;
+    EXPECT_EQ(o.gameDir, kDemo);
+    EXPECT_EQ(o.xFile, "");
+
+    ShellOptions both;
+    ASSERT_EQ(ReadArgs({"--game-dir", kDemo + "/scenes", kDemo + "/base_trains.xli"}, both, err), -1) << err;
+    EXPECT_EQ(both.gameDir, kDemo + "/scenes");
+
+    // A name that only looks like one, and is no file, is taken as a model to show (which then says why not).
+    ShellOptions missing;
+    ASSERT_EQ(ReadArgs({kDemo + "/gone.xli"}, missing, err), -1) << err;
+    EXPECT_FALSE(missing.gameDir.has_value());
+    EXPECT_EQ(missing.xFile, kDemo + "/gone.xli");
 }
 
 // Every choice of a game directory that cannot be written to the settings file says so, with the reason; a

@@ -256,9 +256,7 @@ CliRun CliCopy(const std::string& binDir, const std::string& args) {
 // and the game directory of the overlay.
 TEST(CliViewerCommands, PathsOutsideAscii) {
     ScratchDir dir;
-    for (const std::string name : {"J\xC3\xBCrgen", "S\xC3\xA3o Paulo",
-                                   "\xE2\x82\xAC"
-                                   "uro"}) {
+    for (const std::string name : kNamesOutsideAscii) {
         SCOPED_TRACE(name);
         const std::string game = dir.path + name + "/Vek/";
         std::filesystem::create_directories(dir.path + name);

@@ -298,9 +298,7 @@ TEST(CliXli, CheckNamesFilesThatAreNeverReadAndKeepsItsJsonValid) {
 // letter is refused with the message in the interface language.
 TEST(CliXli, PathsOutsideAsciiWorkAndOnesWindows1252CannotHoldAreRefused) {
     ScratchDir dir;
-    for (const std::string name : {"J\xC3\xBCrgen", "S\xC3\xA3o Paulo",
-                                   "\xE2\x82\xAC"
-                                   "uro"}) {
+    for (const std::string name : kNamesOutsideAscii) {
         SCOPED_TRACE(name);
         const std::string game = dir.path + name + "/Vek/";
         std::filesystem::create_directories(dir.path + name);

@@ -11,6 +11,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -35,6 +36,89 @@ bool FindFolded(const std::string& dir, const std::string& name, std::string& fo
     }
     closedir(d);
     return any;
+}
+
+// What the resolver learnt during one operation (see ResolverListingScope): whether paths exist, and the
+// listing of each directory in which a name had to be looked up without regard to case. Keys are absolute
+// paths as written (a relative path is keyed under the current directory it was resolved in).
+struct ResolverListings {
+    struct Listing {
+        bool listed = false;                                 // false: the directory could not be opened
+        std::unordered_map<std::string, std::string> byFold; // folded name -> first name in byte order
+    };
+    std::unordered_map<std::string, bool> exists;
+    std::unordered_map<std::string, Listing> listings;
+    std::string cwd; // the current directory (UTF-8) with a trailing '/', empty until needed
+    int depth = 0;   // nested scopes share the outermost one's listings
+};
+
+thread_local ResolverListings* tListings = nullptr;
+
+// The key of a path of the resolver: absolute as it stands, relative under the current directory.
+const std::string& ListingKey(ResolverListings& l, const std::string& path, std::string& buffer) {
+    if (!path.empty() && path[0] == '/') return path;
+    if (l.cwd.empty()) {
+        std::vector<char> buf(4096);
+        while (!getcwd(buf.data(), buf.size())) {
+            if (errno != ERANGE) return path; // cannot happen while the directory exists; never cached then
+            buf.resize(buf.size() * 2);
+        }
+        l.cwd = buf.data();
+        if (l.cwd.back() != '/') l.cwd += '/';
+    }
+    buffer = l.cwd + path;
+    return buffer;
+}
+
+// PathExists, answered once per operation.
+bool ResolverPathExists(const std::string& path) {
+    if (!tListings) return PathExists(path);
+    std::string buffer;
+    const std::string& key = ListingKey(*tListings, path, buffer);
+    if (key.empty() || key[0] != '/') return PathExists(path);
+    const auto it = tListings->exists.find(key);
+    if (it != tListings->exists.end()) return it->second;
+    const bool exists = PathExists(path);
+    tListings->exists.emplace(key, exists);
+    return exists;
+}
+
+// FindFolded, from one listing of the directory per operation.
+bool ResolverFindFolded(const std::string& dir, const std::string& name, std::string& found) {
+    if (!tListings) return FindFolded(dir, name, found);
+    const std::string path = dir.empty() ? std::string(".") : dir;
+    std::string buffer;
+    const std::string& key = ListingKey(*tListings, path, buffer);
+    if (key.empty() || key[0] != '/') return FindFolded(dir, name, found);
+    auto it = tListings->listings.find(key);
+    if (it == tListings->listings.end()) {
+        ResolverListings::Listing listing;
+        if (DIR* d = opendir(path.c_str())) {
+            listing.listed = true;
+            while (dirent* e = readdir(d)) {
+                std::string candidate = e->d_name;
+                const auto [slot, added] = listing.byFold.try_emplace(FoldAsciiLatin1(candidate), candidate);
+                if (!added && candidate < slot->second) slot->second = std::move(candidate);
+            }
+            closedir(d);
+        }
+        it = tListings->listings.emplace(key, std::move(listing)).first;
+    }
+    const ResolverListings::Listing& listing = it->second;
+    if (!listing.listed) return false;
+    const auto match = listing.byFold.find(FoldAsciiLatin1(name));
+    if (match == listing.byFold.end()) return false;
+    found = match->second;
+    return true;
+}
+
+// Whatever the program changes on disk or in its current directory, the listings forget.
+void ForgetListings(bool cwdOnly) {
+    if (!tListings) return;
+    tListings->cwd.clear();
+    if (cwdOnly) return;
+    tListings->exists.clear();
+    tListings->listings.clear();
 }
 
 std::string ReasonOf(int err) {
@@ -64,9 +148,9 @@ std::string DiskPath(std::string_view ansiPath) {
             std::string use = comp;
             if (resolving && comp != "." && comp != "..") {
                 const std::string dir = out.empty() ? std::string() : out;
-                if (!PathExists(out + comp)) {
+                if (!ResolverPathExists(out + comp)) {
                     std::string found;
-                    if (FindFolded(dir, comp, found))
+                    if (ResolverFindFolded(dir, comp, found))
                         use = found;
                     else
                         resolving = false;
@@ -81,6 +165,18 @@ std::string DiskPath(std::string_view ansiPath) {
         pos = next + 1;
     }
     return out;
+}
+
+ResolverListingScope::ResolverListingScope() {
+    if (!tListings) tListings = new ResolverListings();
+    ++tListings->depth;
+}
+
+ResolverListingScope::~ResolverListingScope() {
+    if (--tListings->depth == 0) {
+        delete tListings;
+        tListings = nullptr;
+    }
 }
 
 bool FileExists(std::string_view ansiPath) {
@@ -249,7 +345,9 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
 
 bool SetCurrentDir(std::string_view ansiPath) {
     const std::string path = DiskPath(ansiPath);
-    return chdir(path.empty() ? "." : path.c_str()) == 0;
+    if (chdir(path.empty() ? "." : path.c_str()) != 0) return false;
+    ForgetListings(true);
+    return true;
 }
 
 std::string GetNativeCurrentDir() {
@@ -315,6 +413,7 @@ std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, b
         return ReasonOf(err);
     };
     const std::string target = DiskPath(ansiPath);
+    ForgetListings(false); // a file is (or may be) created: what was listed no longer holds
     std::string dir, name;
     SplitPath(target, dir, name);
     if (name.empty()) return refuse(EISDIR);

@@ -99,6 +99,20 @@ struct MessageRecorder {
 // the path that would be created.
 std::string DiskPath(std::string_view ansiPath);
 
+// While a scope lives (on this thread), the resolver answers each question about the disk once: whether a
+// path exists, and the listing of a directory in which a name is looked up without regard to case. One
+// operation (a command, the fill of a dialog, a batch over many models) opens one scope, so that resolving
+// thousands of paths in one folder lists it once; the next operation opens its own and sees the disk anew.
+// Scopes nest (an inner one shares the outer one's listings). Changes the operation makes through this layer
+// are seen: a changed current directory, and WriteFileAtomic (which drops what was learnt). Outside a scope
+// every path is looked up on the disk, as it stands at that moment.
+struct ResolverListingScope {
+    ResolverListingScope();
+    ~ResolverListingScope();
+    ResolverListingScope(const ResolverListingScope&) = delete;
+    ResolverListingScope& operator=(const ResolverListingScope&) = delete;
+};
+
 bool FileExists(std::string_view ansiPath);      // a plain file (after resolving)
 bool DirectoryExists(std::string_view ansiPath); // a directory (after resolving)
 
