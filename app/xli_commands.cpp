@@ -30,3 +30,18 @@ void RefillXLIInfoDialog() {
 void CloseXLIInfoDialog() {
     DestroyXLIInfoDlg();
 }
+void RefillDuplicatesDialog() {
+    if (!UiIsWindow(hwndXLIDoubletDlg)) return;
+    IDList ids, allDoublets, singleDoublets;
+    WriteIDsToList(gAllXLI, ids);
+    Catalogue groups;
+    std::int32_t copies = 0;
+    if (GetIDListDoublets(ids, allDoublets, singleDoublets))
+        groups = IniXLIDoubletsStruct(singleDoublets, gAllXLI, allDoublets, copies);
+    gDubXLI = std::move(groups);
+    NumDupObjects = copies;
+    RefillModelPanel(hwndXLIDoubletDlg, gDubXLI, NumDupObjects);
+}
+void CloseDuplicatesDialog() {
+    if (UiIsWindow(hwndXLIDoubletDlg)) UiDestroyWindow(hwndXLIDoubletDlg);
+}

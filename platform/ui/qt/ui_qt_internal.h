@@ -6,6 +6,7 @@
 //   ui_qt_render.cpp   the render area and the program's GL context behind the graphics device's window seam
 //   ui_qt_choosers.cpp message boxes, the file and folder choosers, links opened in the browser
 //   ui_qt_dialogs.cpp  dialogs made from templates and their controls
+//   ui_qt_events.cpp   descriptors' readiness and one-shot timers
 #pragma once
 
 #include "platform/ui/ui.h"
@@ -98,3 +99,9 @@ QWidget* QtCreateRenderArea(UiHandle handle, const QColor& background);
 
 // Makes a message box at least as wide as its caption needs in the title bar, however short its text.
 void QtWidenForCaption(QMessageBox& box);
+
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_events.cpp
+
+// Gives up every descriptor watch and timer (before the application object goes).
+void QtStopEvents();
