@@ -68,8 +68,8 @@ int Pack(const PackSettings& s) {
     if (!plan.error.empty()) return Failure(plan.error);
     if (!plan.missing.empty()) {
         for (const ModPackMissing& m : plan.missing)
-            std::fprintf(stderr, "Error: %s %s, needed by %s\n",
-                         m.why == "missing" ? "missing" : m.why.c_str(), m.file.c_str(), m.model.c_str());
+            std::fprintf(stderr, "Error: %s: %s, needed by %s\n", m.file.c_str(), m.why.c_str(),
+                         m.model.c_str());
         return Failure(std::to_string(plan.missing.size()) +
                        " needed file(s) cannot be packed; nothing written");
     }

@@ -70,7 +70,9 @@ struct Planner {
     bool Need(const std::string& written, const std::string& model, std::string* ansiRel = nullptr) {
         std::string rel;
         if (!NormaliseInside(written, rel)) {
-            plan.missing.push_back({U(written), model, "outside the game directory"});
+            std::string shown = U(written);
+            std::replace(shown.begin(), shown.end(), '\\', '/');
+            plan.missing.push_back({shown, model, "outside the game directory"});
             return false;
         }
         if (!FileExists(ansiDir + rel)) {
