@@ -20,7 +20,7 @@ const CliCommand kCommands[] = {
      RunComposeCommand},
     {"check",
      "check DIR [--json]         report what is wrong with the XLI files of DIR (--with MODDIR: "
-     "what would go wrong if the mod MODDIR were copied into DIR)",
+     "a mod copied in)",
      RunCheckCommand},
     {"pack", "pack DIR XLINAME -o OUT    XLINAME and every file its models need, as OUT.zip or a folder OUT",
      RunPackCommand},
