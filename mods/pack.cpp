@@ -320,6 +320,7 @@ std::string WriteModPack(const ModPackPlan& plan, const std::string& nativeOut) 
         chmod(tmp.c_str(), 0777 & ~mask);
         why = WriteFolder(plan, tmp);
     }
+    if (!why.empty()) why = "cannot write '" + nativeOut + "': " + why;
     int error = 0;
     if (why.empty() && !MoveNoReplace(tmp, nativeOut, error))
         why = error == EEXIST || error == ENOTEMPTY

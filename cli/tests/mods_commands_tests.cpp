@@ -244,6 +244,15 @@ TEST(CliMods, PackRefusesBadInputAndWritesNothing) {
         EXPECT_EQ(r.err, row.err);
         EXPECT_EQ(r.out, "");
     }
+    // A disk that fills up (here: a file size limit) while the archive or the folder is written.
+    for (const std::string name : {"full.zip", "full"}) {
+        SCOPED_TRACE(name);
+        const RunResult r = RunCli("pack " + w.game + " base_trains.xli -o " + w.path + name,
+                                   "trap '' XFSZ; ulimit -f 4; LANGUAGE=en ");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.rfind("Error: cannot write '" + w.path + name + "': ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    }
     // Nothing written beside the game: the scratch folder holds the game and the folder that existed.
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(w.path))
