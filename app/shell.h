@@ -104,6 +104,7 @@ void RunXLIInfoCommand();    // 1005
 void RunDuplicatesCommand(); // 1006
 void RunCreateXLICommand();  // 1008
 void RunWriteIDsCommand();   // 1013
+void RunCheckModCommand();   // 1101
 // After command 1002 accepted a directory: an open information dialog shows the new catalogue.
 void RefillXLIInfoDialog();
 // After command 1002 rejected a directory: an open information dialog is emptied and closed.

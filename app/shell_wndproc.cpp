@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned kXLIItems[] = {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds};
+constexpr unsigned kXLIItems[] = {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds, kCmdCheckMod};
 
 void RunCommand(unsigned command) {
     switch (command) {
@@ -31,6 +31,9 @@ void RunCommand(unsigned command) {
         break;
     case kCmdWriteIds:
         RunWriteIDsCommand();
+        break;
+    case kCmdCheckMod:
+        RunCheckModCommand();
         break;
     case kCmdAbout:
         OpenAboutBox();

@@ -1,4 +1,4 @@
-// The XLI menu's commands: the three dialogs and the ID export.
+// The XLI menu's commands: the three dialogs, the ID export and the mod check.
 #include "app/shell.h"
 
 #include "catalogue/catalogue.h"
@@ -7,6 +7,7 @@
 #include "duplicates/doublet_dialog.h"
 #include "duplicates/duplicates.h"
 #include "install/gamedir.h"
+#include "mods/mod_dialogs.h"
 
 void RunXLIInfoCommand() {
     OpenXLIInfoDlg(g_hMainWindow);
@@ -23,6 +24,9 @@ void RunCreateXLICommand() {
 }
 void RunWriteIDsCommand() {
     WriteIDsToFile(gAllXLI, VekDir + kIDFileName);
+}
+void RunCheckModCommand() {
+    RunModCheck(g_hMainWindow);
 }
 void RefillXLIInfoDialog() {
     RefillXLIInfoDlg();

@@ -217,6 +217,16 @@ double GetLastDigits(std::int32_t nValue, std::int32_t nDigits);
 std::int32_t CalcNewModelChecksum(std::string_view xliName, std::string_view xFile,
                                   const std::string& szVekDir);
 
+// The name checksums of the game's base files (base_objects.xli, base_trains.xli, base2.xli), which no other
+// XLI file may carry: the create dialog's guard refuses such a name, and the mod check reports one.
+inline constexpr std::int32_t kGuardedNameChecksums[3] = {3095492, 2813095, 1140931};
+// Whether the name checksum `nameChecksum` is one of kGuardedNameChecksums.
+constexpr bool IsGuardedNameChecksum(std::int32_t nameChecksum) {
+    for (std::int32_t guarded : kGuardedNameChecksums)
+        if (guarded == nameChecksum) return true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // writer.cpp
 

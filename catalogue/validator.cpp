@@ -24,9 +24,23 @@ struct XFileCheck {
     std::vector<std::pair<std::string, std::string>> missingTextures; // (name as written, resolved), ANSI
 };
 
-XFileCheck CheckXFile(const std::string& xfilesDir, const std::string& xFile) {
+// The folders where X-files are looked up, in order: the directory's, then its fallback's (when given).
+std::vector<std::string> XFilesDirs(const std::string& ansiDir, const std::string& fallbackDir) {
+    std::vector<std::string> dirs{ansiDir + kXFilesDir};
+    if (!fallbackDir.empty()) dirs.push_back(fallbackDir + kXFilesDir);
+    return dirs;
+}
+
+XFileCheck CheckXFile(const std::vector<std::string>& xfilesDirs, const std::string& xFile) {
     XFileCheck c;
-    c.exists = FileExists(xfilesDir + xFile);
+    std::string xfilesDir;
+    for (const std::string& d : xfilesDirs) {
+        if (FileExists(d + xFile)) {
+            xfilesDir = d;
+            c.exists = true;
+            break;
+        }
+    }
     if (!c.exists) return c;
     XMesh mesh;
     XLoadError error;
@@ -42,8 +56,12 @@ XFileCheck CheckXFile(const std::string& xfilesDir, const std::string& xFile) {
         const bool rooted = !resolved.empty() && (resolved[0] == '/' || resolved[0] == '\\');
         const auto seen = std::find_if(c.missingTextures.begin(), c.missingTextures.end(),
                                        [&](const auto& t) { return t.second == resolved; });
-        if (seen == c.missingTextures.end() && !FileExists(rooted ? resolved : xfilesDir + resolved))
-            c.missingTextures.emplace_back(m.textureFilename, resolved);
+        if (seen != c.missingTextures.end()) continue;
+        const bool found = rooted
+                               ? FileExists(resolved)
+                               : std::any_of(xfilesDirs.begin(), xfilesDirs.end(),
+                                             [&](const std::string& d) { return FileExists(d + resolved); });
+        if (!found) c.missingTextures.emplace_back(m.textureFilename, resolved);
     }
     return c;
 }
@@ -162,15 +180,24 @@ const char* GetXliFindingKindName(XliFindingKind kind) {
     case XliFindingKind::ExtensionCase:
         return "extension-case";
     case XliFindingKind::NoExtension:
+        return "no-extension";
+    case XliFindingKind::IdTaken:
+        return "id-taken";
+    case XliFindingKind::XliOverwrite:
+        return "xli-overwrite";
+    case XliFindingKind::FileOverwrite:
+        return "file-overwrite";
+    case XliFindingKind::BaseChecksum:
         break;
     }
-    return "no-extension";
+    return "base-checksum";
 }
 
 std::vector<XliFinding> ValidateCatalogue(const std::string& ansiDir, const Catalogue& c,
-                                          const std::vector<std::int32_t>& stored) {
+                                          const std::vector<std::int32_t>& stored,
+                                          const std::string& fallbackDir) {
     std::vector<XliFinding> findings;
-    const std::string xfilesDir = ansiDir + kXFilesDir;
+    const std::vector<std::string> xfilesDirs = XFilesDirs(ansiDir, fallbackDir);
     // The entries the reader stored of record r.
     const auto readCount = [&](std::size_t r) {
         const std::int32_t n = r < stored.size() ? stored[r] : 0;
@@ -217,7 +244,11 @@ std::vector<XliFinding> ValidateCatalogue(const std::string& ansiDir, const Cata
             const xlimodel& m = rec.Models[k];
             const int entry = static_cast<int>(k) + 1;
             reportEmptied(entry);
-            const std::int32_t expected = CalcNewModelChecksum(rec.xliFile, m.XFile, ansiDir);
+            // The X-file's size counts from where it would be found: the directory's own, else the
+            // fallback's.
+            const bool own = fallbackDir.empty() || FileExists(xfilesDirs[0] + m.XFile);
+            const std::int32_t expected =
+                CalcNewModelChecksum(rec.xliFile, m.XFile, own ? ansiDir : fallbackDir);
             if (m.Checksum != expected)
                 findings.push_back({file, entry, XliFindingKind::EntryChecksum,
                                     "the entry holds " + std::to_string(m.Checksum) +
@@ -225,7 +256,7 @@ std::vector<XliFinding> ValidateCatalogue(const std::string& ansiDir, const Cata
                                         std::to_string(expected)});
             if (!m.XFile.empty()) {
                 auto it = xfiles.find(m.XFile);
-                if (it == xfiles.end()) it = xfiles.emplace(m.XFile, CheckXFile(xfilesDir, m.XFile)).first;
+                if (it == xfiles.end()) it = xfiles.emplace(m.XFile, CheckXFile(xfilesDirs, m.XFile)).first;
                 const XFileCheck& x = it->second;
                 if (!x.exists)
                     findings.push_back({file, entry, XliFindingKind::MissingXFile,

@@ -24,6 +24,7 @@ int RunDupsCommand(const CliArgs& args);
 int RunExportIdsCommand(const CliArgs& args);
 int RunComposeCommand(const CliArgs& args);
 int RunCheckCommand(const CliArgs& args);
+int RunPackCommand(const CliArgs& args);
 int RunMeshInfoCommand(const CliArgs& args);
 int RunRenderCommand(const CliArgs& args);
 int RunThumbnailsCommand(const CliArgs& args);

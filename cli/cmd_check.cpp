@@ -1,8 +1,10 @@
-// vekvoxa-cli check DIR [--json]: a linter for modders. It loads DIR as 'list' does and judges what was read.
+// vekvoxa-cli check DIR [--with MODDIR] [--json]: a linter for modders. It loads DIR as 'list' does and
+// judges what was read; with a mod folder, what would go wrong if the mod were copied into DIR.
 #include "cli.h"
 #include "cli_xli.h"
 
 #include "catalogue/validator.h"
+#include "mods/mods.h"
 
 #include <cstdio>
 #include <optional>
@@ -10,7 +12,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vekvoxa-cli check DIR [--json]\n"
+    "usage: vekvoxa-cli check DIR [--with MODDIR] [--json]\n"
     "\n"
     "Loads DIR as 'list' does and reports, one finding per line ('FILE[:ENTRY]: KIND: reason', entries "
     "counted\n"
@@ -31,22 +33,90 @@ const char kHelp[] =
     "  no-extension     a file without an extension that starts with the two header numbers: never read\n"
     "Messages of loading go to stderr as 'caption: text'. Exit 1 when there is any finding, else 0.\n"
     "\n"
-    "  --json   print one JSON object instead: directory, findings (file, entry or null, kind, reason),\n"
-    "           messages.\n";
+    "  --with MODDIR  check the mod folder MODDIR (XLI files at its root, X-files in scenes/xfiles, "
+    "textures\n"
+    "           where they are named) against DIR as if it were copied in: the kinds above for the mod's "
+    "own\n"
+    "           XLI files (X-files and textures looked up in the mod, then in DIR; FILE is relative to\n"
+    "           MODDIR), and\n"
+    "  id-taken       an entry of the mod carries an ID that an entry of the game carries too (one of a\n"
+    "                 game file that the mod leaves in place)\n"
+    "  xli-overwrite  a mod XLI file would replace a game XLI file with other bytes (its models would be "
+    "gone)\n"
+    "  file-overwrite another mod file would replace a game file (same path, letter case ignored) with "
+    "other\n"
+    "                 bytes\n"
+    "  base-checksum  a mod XLI file's name checksum is one of the game's base files\n"
+    "           MODDIR must not be DIR, lie inside DIR or hold DIR (a usage error).\n"
+    "  --json   print one JSON object instead: directory, mod (with --with), findings (file, entry or null,\n"
+    "           kind, reason; with --with, game: the game's side of the four kinds above, 'FILE:ENTRY' of\n"
+    "           every game entry with the ID, or the game file's path), messages.\n";
 
-using CheckSettings = DirSettings;
+struct CheckSettings {
+    std::string directory; // as given (UTF-8)
+    std::string mod;       // --with, as given; empty without
+    bool json = false;
+};
+
+int ParseCheckArgs(const CliArgs& args, CheckSettings& s) {
+    bool haveDir = false, haveMod = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (IsHelpFlag(a)) {
+            std::fputs(kHelp, stdout);
+            return kExitOk;
+        }
+        if (a == "--json") {
+            s.json = true;
+        } else if (a == "--with") {
+            if (haveMod) return UsageError("check", "more than one --with given");
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                return UsageError("check", "--with needs MODDIR");
+            s.mod = args[++i];
+            haveMod = true;
+        } else if (!a.empty() && a[0] == '-') {
+            return UsageError("check", "unknown option '" + a + "'");
+        } else if (haveDir) {
+            return UsageError("check", "more than one DIR given");
+        } else {
+            s.directory = a;
+            haveDir = true;
+        }
+    }
+    if (!haveDir) return UsageError("check", "no DIR given");
+    return -1;
+}
 
 int Check(const CheckSettings& s) {
     std::string dir, error;
     if (!GameDirectory(s.directory, dir, error)) return Failure(error);
+    std::string modDir;
+    if (!s.mod.empty()) {
+        const std::string nativeMod = AbsolutePath(s.mod);
+        const ModDirProblem problem = GetModDirProblem(AbsolutePath(s.directory), nativeMod);
+        if (IsModDirUsageProblem(problem)) return UsageError("check", DescribeModDirProblem(problem, s.mod));
+        if (problem != ModDirProblem::None) return Failure(DescribeModDirProblem(problem, s.mod));
+        if (!NativeToAnsiPath(nativeMod, modDir)) return Failure(PathRefusal(s.mod));
+        if (modDir.back() != '/') modDir += '/';
+    }
     std::optional<MessageRecorder> recorder;
     if (s.json) recorder.emplace();
-    const ResolverListingScope listings; // the check is one operation: each folder is listed once
-    const LoadedGame game = LoadGame(dir);
-    const std::vector<XliFinding> findings = ValidateCatalogue(game.dir, game.catalogue, game.stored);
+    // The check is one operation: each folder is listed once.
+    const ResolverListingScope listings;
+    std::vector<XliFinding> findings;
+    if (modDir.empty()) {
+        const LoadedGame game = LoadGame(dir);
+        findings = ValidateCatalogue(game.dir, game.catalogue, game.stored);
+    } else {
+        findings = CheckModAgainstGame(dir, modDir);
+    }
     if (s.json) {
         std::string out = "{\n  \"directory\": ";
         AppendJsonString(out, s.directory);
+        if (!modDir.empty()) {
+            out += ",\n  \"mod\": ";
+            AppendJsonString(out, s.mod);
+        }
         out += ",\n  \"findings\": [";
         for (std::size_t i = 0; i < findings.size(); ++i) {
             const XliFinding& f = findings[i];
@@ -61,6 +131,21 @@ int Check(const CheckSettings& s) {
             AppendJsonString(out, GetXliFindingKindName(f.kind));
             out += ", \"reason\": ";
             AppendJsonString(out, f.reason);
+            if (f.kind == XliFindingKind::IdTaken) {
+                out += ", \"game\": [";
+                for (std::size_t g = 0; g < f.game.size(); ++g) {
+                    if (g) out += ", ";
+                    AppendJsonString(out, f.game[g]);
+                }
+                out += ']';
+            } else if (f.kind == XliFindingKind::XliOverwrite || f.kind == XliFindingKind::FileOverwrite ||
+                       f.kind == XliFindingKind::BaseChecksum) {
+                out += ", \"game\": ";
+                if (f.game.empty())
+                    out += "null";
+                else
+                    AppendJsonString(out, f.game.front());
+            }
             out += '}';
         }
         out += findings.empty() ? "],\n  " : "\n  ],\n  ";
@@ -84,6 +169,6 @@ int Check(const CheckSettings& s) {
 
 int RunCheckCommand(const CliArgs& args) {
     CheckSettings s;
-    const int code = ParseDirArgs(args, "check", kHelp, s);
+    const int code = ParseCheckArgs(args, s);
     return code >= 0 ? code : Check(s);
 }

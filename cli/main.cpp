@@ -18,7 +18,12 @@ const CliCommand kCommands[] = {
     {"export-ids", "export-ids DIR [-o FILE]   write the ID export (DIR/vek_id.vox)", RunExportIdsCommand},
     {"compose", "compose DIR NAME MODEL...  write a new XLI file from models of DIR (FILE:N or ID)",
      RunComposeCommand},
-    {"check", "check DIR [--json]         report what is wrong with the XLI files of DIR", RunCheckCommand},
+    {"check",
+     "check DIR [--json]         report what is wrong with the XLI files of DIR (--with MODDIR: "
+     "a mod copied in)",
+     RunCheckCommand},
+    {"pack", "pack DIR XLINAME -o OUT    XLINAME and every file its models need, as OUT.zip or a folder OUT",
+     RunPackCommand},
 #ifdef VV_WITH_VIEWER
     {"mesh-info", "mesh-info XFILE [--json]   faces, vertices and materials of an .x file",
      RunMeshInfoCommand},

@@ -64,11 +64,9 @@ Catalogue IniXLINewModelsStruct(const Catalogue& xliFileStruct, const lbXliItem*
     record.xliFile = std::string(typedName);
     record.Header[0] = CalcXLIChecksumFromPath(typedName);
     record.HeaderSet[0] = record.HeaderSet[1] = true;
-    for (std::int32_t guarded : kGuardedNameChecksums) {
-        if (record.Header[0] == guarded) {
-            ShowMessage("Protection scheme violation!", "", MsgIcon::Stop);
-            return {};
-        }
+    if (IsGuardedNameChecksum(record.Header[0])) {
+        ShowMessage("Protection scheme violation!", "", MsgIcon::Stop);
+        return {};
     }
     if (lineCount < 0) lineCount = 0;
     if (lineCount > kMaxNewXLIItems) lineCount = kMaxNewXLIItems;

@@ -32,10 +32,6 @@ extern int itemCnt;
 // CreateNewXli; read by nobody after the write.
 extern Catalogue gNewXLI;
 
-// The base files whose name checksums a new file must not carry: base_objects.xli, base_trains.xli,
-// base2.xli.
-inline constexpr std::int32_t kGuardedNameChecksums[3] = {3095492, 2813095, 1140931};
-
 // ---------------------------------------------------------------------------------------------------------------
 // selection.cpp
 
@@ -85,7 +81,8 @@ const xlimodel* GetNewXLIModel(const Catalogue& xliFileStruct, const lbXliItem& 
 // Assembles the new catalogue from the typed name (8-bit ANSI, as typed), the first `lineCount` entries of
 // `lbNewXLI` (the dialog's list-box line count) and the models of `xliFileStruct` (gAllXLI):
 // - an invalid name (IsValidNewXliName): message 40023, result empty;
-// - Header[0] = CalcXLIChecksumFromPath(name); one of kGuardedNameChecksums: "Protection scheme violation!",
+// - Header[0] = CalcXLIChecksumFromPath(name); one of kGuardedNameChecksums (catalogue.h): "Protection scheme
+// violation!",
 //   empty caption, stop icon; result empty;
 // - otherwise one record named as typed; an entry whose model cannot be found is left out, and message
 //   40026 with their number (empty caption, exclamation) says so; NumModels and Header[1] count the models

@@ -4,6 +4,7 @@
 #include "compose/compose.h"
 #include "dialogs/dialogs.h"
 #include "install/gamedir.h"
+#include "mods/mod_dialogs.h"
 #include "resources/ids.h"
 
 UiHandle hwndXLICreateDlg = 0; // the open create dialog; see create_dialog.h
@@ -15,6 +16,7 @@ namespace {
 // when the dialog opens, emptied when it closes.
 Catalogue gCreateSource;
 std::int32_t gCreateSourceCount = 0;
+UiHandle gCreateOwner = 0; // the dialog's owner, which the pack's chooser and boxes are shown over
 
 void CloseCreateDialog(UiHandle hDlg, unsigned result) {
     itemCnt = 0;
@@ -50,18 +52,31 @@ void Remove(UiHandle hDlg) {
     if (itemCnt > 0) --itemCnt;
 }
 
-void Create(UiHandle hDlg) {
+// Create; true when the file was written (the dialog is then closed). `written` is the new file's name.
+bool Create(UiHandle hDlg, std::string* written = nullptr) {
     // A name with a character that Windows-1252 cannot hold is refused as the CLI refuses it, never written
     // with '?' in its place.
     std::string name;
     if (!UiGetItemTextExact(hDlg, kIdXliName, name)) {
         RefuseNewXliName();
-        return;
+        return false;
     }
     const CreateResult result =
         CreateNewXli(gAllXLI, lbNewXLI, UiListCount(hDlg, kIdSelection), name, VekDir);
     // Only a written file closes the dialog; otherwise the user keeps the selection and the typed name.
-    if (result == CreateResult::Written) CloseCreateDialog(hDlg, kIdCreate);
+    if (result != CreateResult::Written) return false;
+    if (written) *written = name;
+    CloseCreateDialog(hDlg, kIdCreate);
+    return true;
+}
+
+// Create and pack: Create as the button does, then the new file and what its models need into a .zip. The
+// file stays created when the packing is cancelled or fails.
+void CreateAndPack(UiHandle hDlg) {
+    const UiHandle owner = gCreateOwner;
+    const std::string dir = VekDir;
+    std::string written;
+    if (Create(hDlg, &written)) PackXliFileAsZip(owner, dir, written);
 }
 
 } // namespace
@@ -93,6 +108,9 @@ std::intptr_t XLICreateDlg(UiHandle hDlg, std::uint32_t message, std::uintptr_t 
     case kIdCreate:
         Create(hDlg);
         return 1;
+    case kIdCreateAndPack:
+        CreateAndPack(hDlg);
+        return 1;
     case kIdShowModel:
         ShowPanelModel(hDlg);
         return 1;
@@ -105,6 +123,7 @@ void OpenXLICreateDlg(UiHandle owner) {
     if (UiIsWindow(hwndXLICreateDlg)) return;
     gCreateSource = gAllXLI;
     gCreateSourceCount = NumObjects;
+    gCreateOwner = owner;
     itemCnt = 0;
     hwndXLICreateDlg = UiCreateDialog(kResXliCreateDialog, owner, XLICreateDlg);
     UiShowWindow(hwndXLICreateDlg);

@@ -1,5 +1,6 @@
 // The create-XLI dialog (template 1007): the panel on the catalogue it was opened with, the selection list in
-// list box 1011, the new file's name in edit 4006, and Create. Needs the viewer and a backend of platform/ui.
+// list box 1011, the new file's name in edit 4006, Create, and Create and pack (Create, then the new file
+// packed into a .zip the user chooses). Needs the viewer and a backend of platform/ui.
 #pragma once
 
 #include "platform/ui/ui.h"

@@ -1,5 +1,6 @@
-// The dialog templates 103 (About box), 1004 (XLI information) and 1007 (create new XLI) in the three
-// languages. One table holds each layout; the languages differ only in the texts of its rows.
+// The dialog templates 103 (About box), 1004 (XLI information), 1007 (create new XLI) and 1100 (the mod
+// check's findings) in the three languages. One table holds each layout; the languages differ only in the
+// texts of its rows.
 #include "resources/resources.h"
 
 #include <array>
@@ -117,6 +118,27 @@ const ControlRow kCreateRows[] = {
      24,
      {"Alle Modelle\nHinzufügen", "Add All\nModels", "Adicionar\nTudos Modelos"}},
     {-1, K::Static, 0, 300, 177, 34, 8, {"XLI Name:", "XLI Name:", "Nome XLI:"}},
+    {1103,
+     K::Button,
+     0,
+     300,
+     206,
+     140,
+     14,
+     {"Erstellen und packen…", "Create and pack…", "Criar e empacotar…"}},
+};
+
+// Template 1100, the mod check's findings: a heading per column above the list (the list's tab stops put
+// each column under its heading), and OK.
+constexpr int kFindingsColumns[4] = {4, 122, 262, 300}; // x of kind, file, entry, the game's side
+const ControlRow kModCheckRows[] = {
+    {-1, K::Static, 0, kFindingsColumns[0], 4, 114, 8, {"Art", "Kind", "Tipo"}},
+    {-1, K::Static, 0, kFindingsColumns[1], 4, 136, 8, {"Datei", "File", "Arquivo"}},
+    {-1, K::Static, 0, kFindingsColumns[2], 4, 36, 8, {"Eintrag", "Entry", "Entrada"}},
+    {-1, K::Static, 0, kFindingsColumns[3], 4, 140, 8, {"Im Spiel", "In the game", "No jogo"}},
+    {1102, K::ListBox, kUiStyleBorder | kUiStyleVScroll | kUiStyleTabStops | kUiStyleNoIntegralHeight, 4, 14,
+     436, 164},
+    {kUiIdOk, K::DefaultButton, 0, 197, 184, 50, 14, {"OK", "OK", "OK"}},
 };
 
 template <std::size_t N>
@@ -163,7 +185,7 @@ UiDialogTemplate MakeCreate(UiLanguage language) {
     d.id = kResXliCreateDialog;
     d.caption = "CREATE NEW XLI";
     d.cx = 446;
-    d.cy = 206;
+    d.cy = 224;
     d.visible = true;
     AppendControls(d.controls, kInfoRows, language);
     for (UiControlTemplate& c : d.controls) {
@@ -176,8 +198,19 @@ UiDialogTemplate MakeCreate(UiLanguage language) {
     return d;
 }
 
+UiDialogTemplate MakeModCheck(UiLanguage language) {
+    UiDialogTemplate d;
+    d.id = kResModCheckDialog;
+    d.caption = TextIn({"Mod prüfen", "Mod check", "Verificação do mod"}, language);
+    d.cx = 444;
+    d.cy = 202;
+    d.visible = false; // shown by the code once its lines are in
+    AppendControls(d.controls, kModCheckRows, language);
+    return d;
+}
+
 struct LanguageTemplates {
-    UiDialogTemplate about, info, create;
+    UiDialogTemplate about, info, create, modCheck;
 };
 
 // The templates of one language, built on first use and kept for the run (callers hold pointers to them).
@@ -185,7 +218,7 @@ const LanguageTemplates& TemplatesIn(UiLanguage language) {
     static const std::array<LanguageTemplates, 3> all = [] {
         std::array<LanguageTemplates, 3> t;
         for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese}) {
-            t[static_cast<std::size_t>(l)] = {MakeAbout(l), MakeInfo(l), MakeCreate(l)};
+            t[static_cast<std::size_t>(l)] = {MakeAbout(l), MakeInfo(l), MakeCreate(l), MakeModCheck(l)};
         }
         return t;
     }();
@@ -203,6 +236,8 @@ const UiDialogTemplate* GetDialogTemplate(unsigned id, UiLanguage language) {
         return &t.info;
     case kResXliCreateDialog:
         return &t.create;
+    case kResModCheckDialog:
+        return &t.modCheck;
     default:
         return nullptr;
     }

@@ -12,6 +12,7 @@ constexpr unsigned kResIconSmall = 108;        // program icon, 16 x 16 (window 
 constexpr unsigned kResMainMenu = 109;         // the main window's menu and accelerator table
 constexpr unsigned kResXliInfoDialog = 1004;   // template of the XLI information and duplicate-ID dialogs
 constexpr unsigned kResXliCreateDialog = 1007; // template of the create-XLI dialog
+constexpr unsigned kResModCheckDialog = 1100;  // template of the mod check's findings window
 
 // ---------------------------------------------------------------------------------------------------------------
 // The commands of menu 109
@@ -24,6 +25,7 @@ constexpr unsigned kCmdXliInfo = 1005;
 constexpr unsigned kCmdDuplicateIds = 1006;
 constexpr unsigned kCmdXliCreate = 1008;
 constexpr unsigned kCmdWriteIds = 1013;
+constexpr unsigned kCmdCheckMod = 1101; // XLI menu: check a mod folder against the game directory
 
 // ---------------------------------------------------------------------------------------------------------------
 // Controls of the About box (template 103)
@@ -62,9 +64,15 @@ constexpr int kIdShowModel = 4022; // Show Model
 // ---------------------------------------------------------------------------------------------------------------
 // Controls that the create-XLI dialog (template 1007) adds to the panel
 
-constexpr int kIdCreate = 1000;    // Create
-constexpr int kIdAdd = 1009;       // Add
-constexpr int kIdRemove = 1010;    // Remove
-constexpr int kIdSelection = 1011; // the picked models, "ID<tab>name"
-constexpr int kIdAddAll = 1012;    // Add All Models
-constexpr int kIdXliName = 4006;   // the new file's name
+constexpr int kIdCreate = 1000;        // Create
+constexpr int kIdAdd = 1009;           // Add
+constexpr int kIdRemove = 1010;        // Remove
+constexpr int kIdSelection = 1011;     // the picked models, "ID<tab>name"
+constexpr int kIdAddAll = 1012;        // Add All Models
+constexpr int kIdXliName = 4006;       // the new file's name
+constexpr int kIdCreateAndPack = 1103; // Create and pack...: Create, then the new file packed as a .zip
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls of the mod check's findings window (template 1100)
+
+constexpr int kIdModFindings = 1102; // one line per finding: kind, file, entry, the game's side

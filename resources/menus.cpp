@@ -28,6 +28,7 @@ const MenuRow kMainMenu[] = {
      "Verificar IDs duplicados", true},
     {MenuRow::Item, kCmdWriteIds, "Schreibe IDs in Datei", "Write IDs to file", "Criar um arquivo de IDs",
      true},
+    {MenuRow::Item, kCmdCheckMod, "Mod prüfen…", "Check a mod folder…", "Verificar mod…", true},
     {MenuRow::BarItem, kCmdAbout, "Info...", "Info...", "Informação...", false},
 };
 

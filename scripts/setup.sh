@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libglm-dev libstb-dev
+  zlib1g-dev libglm-dev libstb-dev libzip-dev unzip
   libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libassimp-dev

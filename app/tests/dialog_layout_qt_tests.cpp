@@ -155,6 +155,18 @@ TEST_P(DialogLayout, XliDialogsFitEveryTextOfTheirPanel) {
     }
 }
 
+// The mod check's findings: the column headings and OK.
+TEST_P(DialogLayout, ModCheckFindingsFitTheirHeadings) {
+    const UiHandle handle = UiCreateDialog(kResModCheckDialog, 0, nullptr);
+    ASSERT_NE(handle, 0u);
+    UiShowWindow(handle);
+    QApplication::processEvents();
+    QWidget* dialog = DialogWith(kIdModFindings);
+    ASSERT_NE(dialog, nullptr);
+    CheckDialog(dialog);
+    UiEndDialog(handle, 0);
+}
+
 // A message box shows its whole caption: with a short text it is as wide as the caption needs.
 TEST_P(DialogLayout, MessageBoxIsWideEnoughForItsCaption) {
     const std::string caption = LoadStringA(40016); // "Material(s) without a texture found"

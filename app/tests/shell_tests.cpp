@@ -63,7 +63,7 @@ class Shell : public ::testing::Test {
         ASSERT_EQ(InitInstance(options), 1);
     }
     void ExpectXLIItems(bool enabled) {
-        for (unsigned command : {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds}) {
+        for (unsigned command : {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds, kCmdCheckMod}) {
             SCOPED_TRACE(command);
             EXPECT_EQ(UiGetMenuItemState(g_hMainWindow, command).enabled, enabled);
         }

@@ -198,6 +198,41 @@ TEST(QtChoosers, OpenFileChooserReturnsTheChosenFile) {
     EXPECT_EQ(unchanged, "as before");
 }
 
+// The save-file chooser: title, filter, folder and offered name as asked; a new name comes back absolute, and
+// an existing file too without a question (the caller refuses it); Cancel returns false.
+TEST(QtChoosers, SaveFileChooserOffersTheNameAndReturnsTheChosenPath) {
+    ScratchDir dir;
+    dir.write("old.zip", "");
+    UiSaveFileRequest request;
+    request.title = "Save the mod as .zip";
+    request.filterName = "Zip archive (.zip)";
+    request.patterns = {"*.zip"};
+    request.initialDir = dir.path;
+    request.initialName = "my_set.zip";
+    for (const std::string name : {"", "old.zip"}) {
+        SCOPED_TRACE(name);
+        WhenModal([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Save the mod as .zip"));
+            EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(chooser->nameFilters(), QStringList{QStringLiteral("Zip archive (.zip) (*.zip)")});
+            EXPECT_EQ(QFileInfo(chooser->selectedFiles().value(0)).fileName(), QStringLiteral("my_set.zip"));
+            if (!name.empty()) Type(chooser, dir.path + name);
+            static_cast<QDialog*>(chooser)->accept();
+        });
+        std::string chosen;
+        ASSERT_TRUE(UiGetSaveFileName(request, chosen));
+        EXPECT_EQ(
+            chosen,
+            std::filesystem::weakly_canonical(dir.path + (name.empty() ? "my_set.zip" : name)).string());
+    }
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    std::string unchanged = "as before";
+    EXPECT_FALSE(UiGetSaveFileName(request, unchanged));
+    EXPECT_EQ(unchanged, "as before");
+}
+
 // The folder browser shows the callback's status for the selected folder and lets OK confirm only what the
 // callback allows.
 TEST(QtChoosers, FolderBrowserFollowsTheCallbackAndReturnsTheConfirmedFolder) {

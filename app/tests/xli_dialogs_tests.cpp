@@ -1,6 +1,6 @@
 // The XLI menu's dialogs and commands, driven through their procedures on the recording backend, on a copy of
 // the demo game directory: the panel, the information dialog, the duplicate-ID check and dialog, the create
-// dialog and the ID export.
+// dialog and the ID export, the mod check and Create and pack.
 #include "app/shell.h"
 #include "catalogue/catalogue.h"
 #include "compose/compose.h"
@@ -9,6 +9,7 @@
 #include "duplicates/doublet_dialog.h"
 #include "duplicates/duplicates.h"
 #include "install/gamedir.h"
+#include "mods/mod_dialogs.h"
 #include "platform/ui/recording/ui_recording.h"
 #include "testing/test_support.h"
 #include "viewer/viewer.h"
@@ -338,6 +339,92 @@ TEST_F(XliDialogs, EveryDialogWorksOnACatalogueWithoutRecords) {
     UiRecMenuCommand(g_hMainWindow, kCmdDuplicateIds);
     UiRecMenuCommand(g_hMainWindow, kCmdWriteIds);
     EXPECT_EQ(UiRecMessageBoxes().size(), 1u); // "No doublets found."
+}
+
+} // namespace
+
+namespace {
+
+// The mod check from the XLI menu: the folder browser chooses the mod; its findings in one window, or a box.
+TEST_F(XliDialogs, ModCheckListsTheFindingsOrSaysNothingWouldCollide) {
+    EXPECT_TRUE(UiGetMenuItemState(g_hMainWindow, kCmdCheckMod).enabled);
+    const std::string mod = scratch.path + "mod";
+    fs::create_directories(mod + "/scenes/textures");
+    // A clean mod: a new ID on the game's tree, with its checksum for this name.
+    const std::string entry = "PLANT_TYPE\t9003\ttree.x\t0.5\tTree\r\n\t-\r\n\t-\r\n\t0\r\n\t0\r\n\t" +
+                              std::to_string(CalcNewModelChecksum("mine.xli", "tree.x", game)) + "\r\n";
+    const std::string header = std::to_string(CalcXLIChecksumFromPath("mine.xli")) + "\r\n1\r\n";
+    scratch.write("mod/mine.xli", header + entry);
+    const std::string cwd = GetCurrentDir();
+    UiRecSetFolderAnswer({mod}, mod);
+    UiRecMenuCommand(g_hMainWindow, kCmdCheckMod);
+    ASSERT_EQ(UiRecFolderBrowses().size(), 1u);
+    EXPECT_EQ(UiRecFolderBrowses()[0].title, "Please select the mod folder:");
+    ASSERT_EQ(UiRecMessageBoxes().size(), 1u);
+    EXPECT_EQ(UiRecMessageBoxes()[0].text, "Nothing would collide: the mod fits into the Vek directory.");
+    EXPECT_EQ(UiRecMessageBoxes()[0].caption, "Mod check");
+    EXPECT_EQ(UiRecFindDialog(kResModCheckDialog), 0u);
+    EXPECT_EQ(GetCurrentDir(), cwd);
+
+    // An ID of the game and a texture of other bytes.
+    std::string clash = entry;
+    clash.replace(clash.find("9003"), 4, "2003");
+    scratch.write("mod/mine.xli", header + clash);
+    scratch.write("mod/scenes/textures/TREE.dds", "other bytes");
+    UiRecSetFolderAnswer({mod}, mod);
+    UiRecMenuCommand(g_hMainWindow, kCmdCheckMod);
+    const UiHandle dlg = UiRecFindDialog(kResModCheckDialog);
+    ASSERT_NE(dlg, 0u);
+    EXPECT_TRUE(UiRecIsVisible(dlg));
+    EXPECT_EQ(UiGetCaption(dlg), "Mod check");
+    EXPECT_EQ(UiRecListLines(dlg, kIdModFindings),
+              (std::vector<std::string>{
+                  "ID taken by the game\tmine.xli\t1\tbase_objects.xli:3",
+                  "replaces a game file\tscenes/textures/TREE.dds\t\tscenes/textures/tree.dds"}));
+    EXPECT_EQ(UiRecTabStops(dlg, kIdModFindings), (std::vector<int>{118, 258, 296}));
+    UiRecClick(dlg, kUiIdOk);
+    EXPECT_FALSE(UiIsWindow(dlg));
+
+    // The game directory itself is no mod: a box, no window.
+    UiRecSetFolderAnswer({game}, game.substr(0, game.size() - 1));
+    UiRecMenuCommand(g_hMainWindow, kCmdCheckMod);
+    EXPECT_EQ(UiRecMessageBoxes().back().text,
+              "The mod folder must not be the Vek directory, lie inside it or hold it!\n" +
+                  game.substr(0, game.size() - 1));
+    EXPECT_EQ(UiRecFindDialog(kResModCheckDialog), 0u);
+}
+
+// Create and pack: the file is created as Create creates it, then packed where the save chooser says.
+TEST_F(XliDialogs, CreateAndPackWritesTheFileThenItsZip) {
+    const UiHandle dlg = Open(kCmdXliCreate, kResXliCreateDialog);
+    ASSERT_NE(dlg, 0u);
+    UiRecSelect(dlg, kIdXliList, 1);
+    UiRecSelect(dlg, kIdXFileList, 1);
+    UiRecClick(dlg, kIdAdd); // the wagon
+    UiRecType(dlg, kIdXliName, "my_set.xli");
+    UiRecSetSaveFileAnswer(scratch.path + "packed"); // ".zip" is added
+    UiRecClick(dlg, kIdCreateAndPack);
+    EXPECT_FALSE(UiIsWindow(dlg));
+    EXPECT_TRUE(fs::exists(game + "my_set.xli"));
+    ASSERT_EQ(UiRecSaveFileRequests().size(), 1u);
+    EXPECT_EQ(UiRecSaveFileRequests()[0].title, "Save the mod as .zip");
+    EXPECT_EQ(UiRecSaveFileRequests()[0].initialName, "my_set.zip");
+    EXPECT_EQ(UiRecSaveFileRequests()[0].patterns, std::vector<std::string>{"*.zip"});
+    ASSERT_EQ(UiRecMessageBoxes().size(), 1u);
+    EXPECT_EQ(UiRecMessageBoxes()[0].text, "Mod packed:\n" + scratch.path + "packed.zip");
+    EXPECT_GT(fs::file_size(scratch.path + "packed.zip"), 0u);
+
+    // A file whose models need a missing texture is created, and the pack refused with the list.
+    const UiHandle again = Open(kCmdXliCreate, kResXliCreateDialog);
+    UiRecClick(again, kIdAdd); // the house, whose roof texture the demo lacks
+    UiRecType(again, kIdXliName, "houses.xli");
+    UiRecSetSaveFileAnswer(scratch.path + "houses.zip");
+    UiRecClick(again, kIdCreateAndPack);
+    EXPECT_TRUE(fs::exists(game + "houses.xli"));
+    EXPECT_FALSE(fs::exists(scratch.path + "houses.zip"));
+    EXPECT_EQ(UiRecMessageBoxes().back().text,
+              "These files of the mod are missing (nothing written):\n"
+              "scenes/TEXTURES/ROOF.DDS (missing): houses.xli:1 (ID 2001, Demo_House)");
 }
 
 } // namespace

@@ -135,3 +135,43 @@ TEST(ValidateCatalogue, NamesFilesThatLookLikeModelListsButAreNeverRead) {
 }
 
 } // namespace
+
+namespace {
+
+// A mod's X-files and textures are looked up in the mod, then in its game directory (the fallback): an X-file
+// or texture of the game is no finding, and the entry checksum counts the size of the file that is found.
+TEST(ValidateCatalogue, LooksUpXFilesAndTexturesInTheFallbackDirectoryToo) {
+    ScratchDir game, mod;
+    std::filesystem::create_directories(game.path + "scenes/xfiles");
+    std::filesystem::create_directories(game.path + "scenes/textures");
+    std::filesystem::create_directories(mod.path + "scenes/xfiles");
+    game.write("scenes/xfiles/game.x", TexturedTriangle("scenes\\textures\\game.bmp"));
+    game.write("scenes/textures/game.dds", "DDS ");
+    mod.write("scenes/xfiles/own.x", TexturedTriangle("scenes\\textures\\game.bmp")); // the game's texture
+    Catalogue c(1);
+    c[0].NumXLI = 1;
+    c[0].xliFile = "mod.xli";
+    c[0].Header[0] = CalcXLIChecksumFromPath("mod.xli");
+    c[0].Header[1] = 2;
+    c[0].HeaderSet[0] = c[0].HeaderSet[1] = true;
+    for (const char* x : {"game.x", "own.x"}) {
+        xlimodel m;
+        m.xliFile = "mod.xli";
+        m.VekType = "HOUSE_TYPE";
+        m.isObject = true;
+        m.ID = static_cast<std::int32_t>(c[0].Models.size()) + 1;
+        m.XFile = x;
+        m.Checksum = CalcNewModelChecksum("mod.xli", x, x == std::string("game.x") ? game.path : mod.path);
+        c[0].Models.push_back(m);
+    }
+    c[0].NumModels = 2;
+    const std::vector<std::int32_t> stored = {2};
+    EXPECT_TRUE(ValidateCatalogue(mod.path, c, stored, game.path).empty());
+    // Without the fallback the game's X-file and texture are missing.
+    std::vector<std::string> kinds;
+    for (const XliFinding& f : ValidateCatalogue(mod.path, c, stored))
+        kinds.push_back(std::to_string(f.entry) + " " + GetXliFindingKindName(f.kind));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"1 entry-checksum", "1 missing-xfile", "2 missing-texture"}));
+}
+
+} // namespace

@@ -255,6 +255,18 @@ struct UiOpenFileRequest {
 // chose one; false on cancel.
 bool UiGetOpenFileName(const UiOpenFileRequest& request, std::string& chosenPath);
 
+struct UiSaveFileRequest {
+    UiHandle owner = 0;
+    std::string title;                 // ANSI
+    std::string filterName;            // ANSI, e.g. "Zip archive (.zip)"
+    std::vector<std::string> patterns; // e.g. {"*.zip"}
+    std::string initialDir;            // native directory (UTF-8)
+    std::string initialName;           // native file name (UTF-8) offered in the name field; may be empty
+};
+// The save-file chooser for a new file. True with `chosenPath` (native, UTF-8, absolute) when the user chose
+// one; false on cancel. The chooser does not ask about an existing file: the caller decides what it does.
+bool UiGetSaveFileName(const UiSaveFileRequest& request, std::string& chosenPath);
+
 // What the folder browser shows for the folder the user has selected: a status text, and whether OK may
 // confirm it.
 struct UiFolderStatus {

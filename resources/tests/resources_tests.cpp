@@ -84,6 +84,9 @@ TEST(StringTable, EveryTextAsTabled) {
          {"Die Datei existiert bereits!\nBitte einen anderen Namen vergeben.",
           "File already exists!\nPlease use another name.",
           "Arquivo já existe!\nPor favor usar um nome outro."}},
+        {40100, {"Mod prüfen", "Mod check", "Verificação do mod"}},
+        {40123, {"ID im Spiel vergeben", "ID taken by the game", "ID já usado pelo jogo"}},
+        {40126, {"Prüfsumme einer Basisdatei", "checksum of a base file", "checksum de um arquivo base"}},
     };
     for (const Row& r : rows) {
         for (std::size_t l = 0; l < kLanguages.size(); ++l) {
@@ -93,7 +96,7 @@ TEST(StringTable, EveryTextAsTabled) {
             EXPECT_STREQ(text, r.texts.In(kLanguages[l]));
         }
     }
-    EXPECT_EQ(GetResourceString(40100, UiLanguage::English), nullptr);
+    EXPECT_EQ(GetResourceString(40099, UiLanguage::English), nullptr);
     EXPECT_EQ(GetResourceString(0, UiLanguage::German), nullptr);
 }
 
@@ -312,9 +315,17 @@ TEST(DialogTemplates, CreateDialogIsTheInfoDialogWithShowMovedAndSevenControlsAd
          24,
          {"Alle Modelle\nHinzufügen", "Add All\nModels", "Adicionar\nTudos Modelos"}},
         {-1, K::Static, 0, 300, 177, 34, 8, {"XLI Name:", "XLI Name:", "Nome XLI:"}},
+        {1103,
+         K::Button,
+         0,
+         300,
+         206,
+         140,
+         14,
+         {"Erstellen und packen…", "Create and pack…", "Criar e empacotar…"}},
     };
     rows.insert(rows.end(), added.begin(), added.end());
-    ASSERT_EQ(rows.size(), 38u);
+    ASSERT_EQ(rows.size(), 39u);
     for (std::size_t l = 0; l < kLanguages.size(); ++l) {
         SCOPED_TRACE(kLanguageNames[l]);
         const UiDialogTemplate* d = GetDialogTemplate(1007, kLanguages[l]);
@@ -322,16 +333,16 @@ TEST(DialogTemplates, CreateDialogIsTheInfoDialogWithShowMovedAndSevenControlsAd
         EXPECT_EQ(d->id, 1007u);
         EXPECT_EQ(d->caption, "CREATE NEW XLI");
         EXPECT_EQ(d->cx, 446);
-        EXPECT_EQ(d->cy, 206);
+        EXPECT_EQ(d->cy, 224); // a row below for Create and pack
         EXPECT_TRUE(d->visible);
         ExpectControls(*d, rows, kLanguages[l]);
     }
 }
 
-// The languages share one layout: only texts may differ. Enter presses the About box's OK and nothing in the
-// XLI dialogs.
+// The languages share one layout: only texts may differ. Enter presses the OK of the About box and of the mod
+// check's findings, and nothing in the XLI dialogs.
 TEST(DialogTemplates, SameLayoutInEveryLanguageAndDefaultButtonOnlyInTheAboutBox) {
-    for (unsigned id : {kResAboutDialog, kResXliInfoDialog, kResXliCreateDialog}) {
+    for (unsigned id : {kResAboutDialog, kResXliInfoDialog, kResXliCreateDialog, kResModCheckDialog}) {
         SCOPED_TRACE(id);
         const UiDialogTemplate* german = GetDialogTemplate(id, UiLanguage::German);
         ASSERT_NE(german, nullptr);
@@ -360,7 +371,7 @@ TEST(DialogTemplates, SameLayoutInEveryLanguageAndDefaultButtonOnlyInTheAboutBox
         int defaults = 0;
         for (const UiControlTemplate& c : german->controls)
             defaults += c.kind == UiControlKind::DefaultButton;
-        EXPECT_EQ(defaults, id == kResAboutDialog ? 1 : 0);
+        EXPECT_EQ(defaults, id == kResAboutDialog || id == kResModCheckDialog ? 1 : 0);
     }
     EXPECT_EQ(GetDialogTemplate(1005, UiLanguage::English), nullptr);
     EXPECT_EQ(GetDialogTemplate(0, UiLanguage::German), nullptr);
@@ -393,7 +404,8 @@ TEST(MainMenu, PopupsItemsAndGreyedXliCommandsInEachLanguage) {
           {1008, {"Neue XLI erstellen", "Create new XLI file", "Criar nova lista XLI"}, true},
           {0, {"", "", ""}, false},
           {1006, {"Prüfe doppelte IDs", "Check duplicated IDs", "Verificar IDs duplicados"}, true},
-          {1013, {"Schreibe IDs in Datei", "Write IDs to file", "Criar um arquivo de IDs"}, true}}},
+          {1013, {"Schreibe IDs in Datei", "Write IDs to file", "Criar um arquivo de IDs"}, true},
+          {1101, {"Mod prüfen…", "Check a mod folder…", "Verificar mod…"}, true}}},
         {104, {"Info...", "Info...", "Informação..."}, {}},
     };
     for (std::size_t l = 0; l < kLanguages.size(); ++l) {

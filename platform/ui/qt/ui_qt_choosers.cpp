@@ -101,6 +101,24 @@ bool UiGetOpenFileName(const UiOpenFileRequest& request, std::string& chosenPath
     return true;
 }
 
+bool UiGetSaveFileName(const UiSaveFileRequest& request, std::string& chosenPath) {
+    QStringList patterns;
+    for (const std::string& p : request.patterns)
+        patterns << QString::fromStdString(p);
+    const QString filter = QtFromAnsi(request.filterName) + QStringLiteral(" (") +
+                           patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
+    QFileDialog dialog(OwnerWidget(request.owner), QtFromAnsi(request.title),
+                       QString::fromStdString(request.initialDir), filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    chosenPath = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath().toStdString();
+    return true;
+}
+
 bool UiBrowseForFolder(UiHandle owner, std::string_view ansiTitle, std::string& nativePath,
                        const UiFolderCallback& onSelect) {
     FolderDialog dialog(OwnerWidget(owner), QtFromAnsi(ansiTitle), QString::fromStdString(nativePath),

@@ -49,6 +49,8 @@ struct RecState {
     std::deque<Posted> posted;
     std::vector<UiRecMessageBox> boxes;
     std::vector<UiOpenFileRequest> openRequests;
+    std::vector<UiSaveFileRequest> saveRequests;
+    std::optional<std::string> saveAnswer;
     std::vector<UiRecFolderBrowse> folderBrowses;
     std::vector<std::string> urls;
     std::function<bool(std::string_view)> urlOpener;
@@ -335,6 +337,14 @@ bool UiGetOpenFileName(const UiOpenFileRequest& request, std::string& chosenPath
     return true;
 }
 
+bool UiGetSaveFileName(const UiSaveFileRequest& request, std::string& chosenPath) {
+    gRec.saveRequests.push_back(request);
+    std::optional<std::string> answer = std::exchange(gRec.saveAnswer, std::nullopt);
+    if (!answer) return false;
+    chosenPath = *answer;
+    return true;
+}
+
 bool UiBrowseForFolder(UiHandle, std::string_view ansiTitle, std::string& nativePath,
                        const UiFolderCallback& onSelect) {
     UiRecFolderBrowse browse{std::string(ansiTitle), nativePath, {}};
@@ -363,6 +373,9 @@ const std::vector<UiRecMessageBox>& UiRecMessageBoxes() {
 const std::vector<UiOpenFileRequest>& UiRecOpenFileRequests() {
     return gRec.openRequests;
 }
+const std::vector<UiSaveFileRequest>& UiRecSaveFileRequests() {
+    return gRec.saveRequests;
+}
 const std::vector<UiRecFolderBrowse>& UiRecFolderBrowses() {
     return gRec.folderBrowses;
 }
@@ -375,6 +388,10 @@ int UiRecFramesDrawn() {
 
 void UiRecSetOpenFileAnswer(std::optional<std::string> nativePath) {
     gRec.openAnswer = std::move(nativePath);
+}
+
+void UiRecSetSaveFileAnswer(std::optional<std::string> nativePath) {
+    gRec.saveAnswer = std::move(nativePath);
 }
 
 void UiRecSetFolderAnswer(std::vector<std::string> selections, std::optional<std::string> confirmed) {

@@ -29,11 +29,13 @@ void UiRecReset();
 const std::vector<UiRecMessageBox>& UiRecMessageBoxes();
 const std::vector<UiOpenFileRequest>& UiRecOpenFileRequests();
 const std::vector<UiRecFolderBrowse>& UiRecFolderBrowses();
+const std::vector<UiSaveFileRequest>& UiRecSaveFileRequests();
 const std::vector<std::string>& UiRecOpenedUrls();
 int UiRecFramesDrawn(); // frames drawn by UiRunMainLoop
 
 // The answers of the next choosers: a chosen path, or none for a cancel (the default).
 void UiRecSetOpenFileAnswer(std::optional<std::string> nativePath);
+void UiRecSetSaveFileAnswer(std::optional<std::string> nativePath);
 // The folder browser: the folders the user selects one after another (the callback runs for each), then the
 // confirmed one (none: cancel). A confirmation the callback's last status forbids counts as a cancel.
 void UiRecSetFolderAnswer(std::vector<std::string> selections, std::optional<std::string> confirmed);
