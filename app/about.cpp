@@ -3,15 +3,6 @@
 
 UiHandle hwndAboutDlg = 0; // the open About box; see shell.h
 
-namespace {
-
-constexpr int kIdLinkText = 4001;
-constexpr int kIdLinkIcon = 4025;
-constexpr int kIdVersion = 10021;
-constexpr int kIdLegal = 10022;
-
-} // namespace
-
 int ConvertStaticToHyperlink(UiHandle hwndParent, int id) {
     UiMakeLink(hwndParent, id);
     return 1;
@@ -19,14 +10,14 @@ int ConvertStaticToHyperlink(UiHandle hwndParent, int id) {
 
 std::intptr_t About(UiHandle hDlg, std::uint32_t message, std::uintptr_t wParam, std::intptr_t) {
     if (message == kUiMsgInitDialog) {
-        ConvertStaticToHyperlink(hDlg, kIdLinkText);
-        ConvertStaticToHyperlink(hDlg, kIdLinkIcon);
+        ConvertStaticToHyperlink(hDlg, kIdAboutLinkText);
+        ConvertStaticToHyperlink(hDlg, kIdAboutLinkIcon);
         UiSetFocus(hDlg, kUiIdOk);
         return 1;
     }
     if (message != kUiMsgCommand) return 0;
     const unsigned id = UiLoWord(wParam);
-    if (id == kIdLinkText || id == kIdLinkIcon) {
+    if (id == kIdAboutLinkText || id == kIdAboutLinkIcon) {
         UiOpenUrl(kHomePage); // no browser: nothing to tell, the box stays
         return 1;
     }
@@ -44,7 +35,7 @@ void OpenAboutBox() {
     if (!hwndAboutDlg) return;
     std::string version = "Version: " + GetFileVersion();
     if (version.size() > 99) version.resize(99);
-    UiSetItemText(hwndAboutDlg, kIdVersion, version);
-    UiSetItemText(hwndAboutDlg, kIdLegal, GetVersionText("LegalCopyright"));
+    UiSetItemText(hwndAboutDlg, kIdAboutVersion, version);
+    UiSetItemText(hwndAboutDlg, kIdAboutLegal, GetVersionText("LegalCopyright"));
     UiShowWindow(hwndAboutDlg);
 }

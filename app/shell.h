@@ -15,8 +15,8 @@ constexpr const char* kHomePage = "https://vekvoxa.example.org/";
 
 // What the command line asks of a run.
 struct ShellOptions {
-    std::optional<std::string>
-        gameDir;            // --game-dir: the game directory for this run, never written to the settings
+    // --game-dir: the game directory for this run, never written to the settings.
+    std::optional<std::string> gameDir;
     std::string xFile;      // a model to show at start (absolute, native), empty for none
     std::string programDir; // gVoxaDir: where the program's own files lie
     std::string startDir;   // the working directory at start (native)

@@ -12,7 +12,11 @@ void RunXLIInfoCommand() {
     OpenXLIInfoDlg(g_hMainWindow);
 }
 void RunDuplicatesCommand() {
-    RunDuplicateCheck(g_hMainWindow);
+    // Without duplicates the item is greyed and checked for good, before the message says so.
+    RunDuplicateCheck(g_hMainWindow, [] {
+        UiEnableMenuItem(g_hMainWindow, kCmdDuplicateIds, false);
+        UiCheckMenuItem(g_hMainWindow, kCmdDuplicateIds, true);
+    });
 }
 void RunCreateXLICommand() {
     OpenXLICreateDlg(g_hMainWindow);

@@ -1,5 +1,6 @@
-// catalogue/: the model record and the catalogue, the XLI format with its reader and writer, the loading of
-// all XLI files of a game directory, and the checksums of new XLI files. No Qt.
+// catalogue/: the model record and the catalogue, the fields of each class, the XLI format with its reader
+// and writer, the loading of all XLI files of a game directory, the checksums of new XLI files, and the
+// texture rule of the game's X-files. The validator of a game directory is in validator.h. No Qt, no GL.
 //
 // Strings are 8-bit ANSI strings (the bytes of Windows-1252), each owned by its record; copies are deep.
 #pragma once
@@ -36,9 +37,11 @@ struct xlimodel {
 };
 
 // One catalogue record: one XLI file of gAllXLI, one ID group of gDubXLI, the new file of gNewXLI.
-// Invariants: Models.size() == NumModels; every record of one catalogue holds the same NumXLI, the number of
-// records. `HeaderSet` tells which header numbers the reader stored (a failed or empty read leaves them
-// unset).
+// Invariants: Models.size() <= NumModels. A record read from a file holds the entries the reader reached (the
+// complete ones, then at most one cut short), while NumModels keeps the number of entries counted in the
+// file, which can be more; an entry that was counted but never reached is not held. Derived records hold
+// exactly NumModels entries. Every record of one catalogue holds the same NumXLI, the number of records.
+// `HeaderSet` tells which header numbers the reader stored (a failed or empty read leaves them unset).
 struct xlimodels {
     std::int32_t NumXLI = 0;
     std::string xliFile;
@@ -58,7 +61,7 @@ inline std::int32_t GetNumXLI(const Catalogue& c) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// vektypes.cpp: the type-word table and the lookup by ID
+// vektypes.cpp: the type-word table, the fields of each class, and the lookup by ID
 
 enum class VekClass { None, Vehicle, Object };
 
@@ -73,6 +76,38 @@ extern const VekTypeWord VekTypes[14];
 VekClass GetVekClass(std::string_view text);
 // Whether `text` holds a vehicle word (isVehicle) or an object word (!isVehicle).
 bool ContainsVekWord(std::string_view text, bool isVehicle);
+
+// The fields of a model entry. An entry holds ten, in this order in its file: VekType, ID, XFile, Scale,
+// DispName, the four of its class, Checksum.
+enum class XliField {
+    VekType,
+    ID,
+    XFile,
+    Scale,
+    DispName,
+    TexturePath1, // objects only
+    TexturePath2,
+    RGBValue1,
+    RGBValue2,
+    RefModel, // vehicles only
+    NotUsed,
+    MaxSpeed,
+    MaxWagons,
+    Checksum,
+};
+constexpr int kXliEntryFields = 10;
+// The ten fields of an entry of the class (isObject) in file order.
+const XliField* GetXliEntryFields(bool isObject);
+// The field's name as the record names it ("TexturePath1").
+const char* GetXliFieldName(XliField field);
+// Calls `visit` with the member of `m` that holds `field` (std::string, std::int32_t or float; const when `m`
+// is) and gives back what it returns.
+template <class Model, class F> decltype(auto) VisitXliField(Model& m, XliField field, F&& visit);
+
+// Leaves only the fields of the model's own class set: the other class's texts empty, its numbers zero.
+void ClearOtherClassFields(xlimodel& m);
+// A deep copy of a model that carries only its own class's fields, as the derived catalogues copy models.
+xlimodel CopyXliModel(const xlimodel& m);
 
 // The first entry (records in order, entries in order) whose ID equals `ID`, or nullptr. The pointer stays
 // valid as long as the catalogue is not changed.
@@ -94,6 +129,14 @@ template <class F> void ForEachXliToken(std::string_view text, F&& onToken);
 // zero-terminated strings of the file format do.
 std::string SysStringToLPCSTR(std::string_view ToConvert);
 
+// The reader's walk over the tokens of an XLI file. The first two tokens are the header numbers. An entry
+// opens at a token that holds a type word (GetVekClass) while none is open and takes ten tokens, its fields
+// 0..9 in file order; a type word inside an open entry fills the field it stands at and switches the entry's
+// class. Calls `onToken(std::string_view token, std::int64_t index, int field, VekClass cls)` for each token
+// in order: `index` counts tokens from 0, `field` is -1 outside entries (the header's tokens among them),
+// `cls` is the class of the token's type word (None without one). Stops early when it returns false.
+template <class F> void WalkXliEntries(std::string_view text, F&& onToken);
+
 // The integer form of XLI files: optional sign, decimal digits, within signed 32 bits.
 bool ParseXliInteger(std::string_view token, std::int32_t& value);
 // The decimal form as read: optional sign, digits with at most one separator ('.' or ','), optional exponent;
@@ -111,9 +154,11 @@ std::string FormatXliDecimal(float value);
 // read at all).
 constexpr std::uint64_t kMaxXliFileBytes = std::uint64_t{64} << 20;
 
-// Parses one XLI file held in memory into `xliFileStruct` (prepared: xliFile set, room for NumModels
-// entries). Returns the number of complete entries stored. On a malformed number reports "Problem reading
-// file!" with the latest warning through the message sink, as the file reader does.
+// Parses one XLI file held in memory into `xliFileStruct` (prepared: xliFile set, NumModels the room for
+// entries; Models empty, or already holding places to fill). Entries found beyond the places held are
+// appended, up to NumModels; entries beyond the room are read and dropped. Returns the number of complete
+// entries stored. On a malformed number reports "Problem reading file!" with the latest warning through the
+// message sink, as the file reader does.
 std::int32_t IniXLIModelsFromMemory(const std::uint8_t* data, std::size_t size, xlimodels& xliFileStruct);
 // The same for text already decoded (valid UTF-8).
 std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruct);
@@ -125,6 +170,9 @@ std::int32_t IniXLIModelsFromFile(const std::string& xliFile, xlimodels& xliFile
 // ---------------------------------------------------------------------------------------------------------------
 // loading.cpp
 
+// The rule of the game and the loader for a file name: an XLI file has the extension ".xli" exactly (from the
+// last '.'); ".XLI" and every other spelling are never read.
+bool HasXliExtension(std::string_view name);
 // The number of XLI files directly in `Directory` (extension exactly ".xli").
 std::int32_t CountXLIFiles(const std::string& Directory);
 // The names of the XLI files of `Directory`, sorted by name without regard to case. True when at least one.
@@ -153,13 +201,20 @@ extern Catalogue gAllXLI;
 extern std::int32_t NumObjects;
 
 // ---------------------------------------------------------------------------------------------------------------
-// checksums.cpp: pure functions, signed 32-bit arithmetic that wraps.
+// checksums.cpp: signed 32-bit arithmetic that wraps; pure functions but for the file size that an entry
+// checksum takes.
 
 std::int32_t CalcAsciiSum(std::string_view asciiStr);
 std::int32_t CalcModelChecksum(std::int32_t sumASCII);
 std::int32_t CalcXLIChecksum(std::int32_t sumASCII);
 std::int32_t CalcXLIChecksumFromPath(std::string_view szPath);
 double GetLastDigits(std::int32_t nValue, std::int32_t nDigits);
+// The entry checksum of a model with X-file `xFile` in a new XLI file named `xliName`:
+// CalcModelChecksum(sum(xliName) + 1) + CalcModelChecksum(sum(xFile) + 1) + last four digits of the size of
+// szVekDir + "Scenes\xfiles\" + xFile (-1 when it cannot be opened) + 1337, in wrapping 32-bit arithmetic.
+// The composer gives every new entry this checksum; the validator expects it of every entry.
+std::int32_t CalcNewModelChecksum(std::string_view xliName, std::string_view xFile,
+                                  const std::string& szVekDir);
 
 // ---------------------------------------------------------------------------------------------------------------
 // writer.cpp
@@ -174,8 +229,63 @@ enum class XliWriteResult { Written, Existed, Failed };
 XliWriteResult WriteNewXliFile(const Catalogue& xliNewFileStruct, const std::string& szVekDir);
 
 // ---------------------------------------------------------------------------------------------------------------
+// texture_path.cpp: the texture rule of the game's X-files, shared by the viewer and the validator
+
+// The texture file that a texture name of an .x file stands for: upper-cased, everything before "SCENES\"
+// dropped and ".." put in front (relative to the X-file's directory, normally the game's "scenes\xfiles"),
+// white space at both ends stripped, and every ".BMP" replaced by ".DDS". A name without "SCENES\" is taken
+// as written, upper-cased and with ".BMP" replaced, relative to the X-file's directory.
+std::string GetTexturePath(std::string_view textureName);
+
+// ---------------------------------------------------------------------------------------------------------------
 
 bool IsXliBlankPiece(std::string_view piece); // only white space in the sense of the token rule (text.cpp)
+
+template <class Model, class F> decltype(auto) VisitXliField(Model& m, XliField field, F&& visit) {
+    switch (field) {
+    case XliField::VekType:
+        return visit(m.VekType);
+    case XliField::ID:
+        return visit(m.ID);
+    case XliField::XFile:
+        return visit(m.XFile);
+    case XliField::Scale:
+        return visit(m.Scale);
+    case XliField::DispName:
+        return visit(m.DispName);
+    case XliField::TexturePath1:
+        return visit(m.TexturePath1);
+    case XliField::TexturePath2:
+        return visit(m.TexturePath2);
+    case XliField::RGBValue1:
+        return visit(m.RGBValue1);
+    case XliField::RGBValue2:
+        return visit(m.RGBValue2);
+    case XliField::RefModel:
+        return visit(m.RefModel);
+    case XliField::NotUsed:
+        return visit(m.NotUsed);
+    case XliField::MaxSpeed:
+        return visit(m.MaxSpeed);
+    case XliField::MaxWagons:
+        return visit(m.MaxWagons);
+    case XliField::Checksum:
+        break;
+    }
+    return visit(m.Checksum);
+}
+
+template <class F> void WalkXliEntries(std::string_view text, F&& onToken) {
+    std::int64_t index = 0;
+    int field = -1;
+    ForEachXliToken(text, [&](std::string_view token) {
+        const VekClass cls = GetVekClass(token);
+        if (field < 0 && cls != VekClass::None) field = 0;
+        const bool more = onToken(token, index++, field, cls);
+        if (field >= 0 && ++field == kXliEntryFields) field = -1;
+        return more;
+    });
+}
 
 template <class F> void ForEachXliToken(std::string_view text, F&& onToken) {
     std::size_t i = 0;

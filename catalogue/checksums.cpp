@@ -1,6 +1,11 @@
-// The name checksum and the entry checksum arithmetic of XLI files. Signed 32-bit arithmetic that wraps: the
-// sums are done in unsigned 32 bits, where wrapping is defined, and read back as signed.
+// The name checksum and the entry checksum arithmetic of XLI files, and the entry checksum of a model in a
+// new file. Signed 32-bit arithmetic that wraps: the sums are done in unsigned 32 bits, where wrapping is
+// defined, and read back as signed.
 #include "catalogue.h"
+
+#include "platform/sys/sys.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -12,6 +17,14 @@ std::int32_t Wrap(std::uint32_t v) {
 // 0x9D).
 bool IsWideAnsiByte(unsigned char b) {
     return b >= 0x80 && b <= 0x9F && b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D;
+}
+
+// The size of a file as the platform's 32-bit size query gives it: the lower 32 bits, or 0xFFFFFFFF when the
+// file cannot be opened (missing, a directory).
+std::uint32_t GetXFileSize(const std::string& ansiPath) {
+    struct stat st {};
+    if (::stat(DiskPath(ansiPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) & 0xFFFFFFFFu);
 }
 
 } // namespace
@@ -66,4 +79,16 @@ double GetLastDigits(std::int32_t nValue, std::int32_t nDigits) {
         power *= 10.0;
     }
     return result;
+}
+
+std::int32_t CalcNewModelChecksum(std::string_view xliName, std::string_view xFile,
+                                  const std::string& szVekDir) {
+    const std::string path = szVekDir + "Scenes\\xfiles\\" + std::string(xFile);
+    const auto size = static_cast<std::int32_t>(GetXFileSize(path));
+    const auto a = static_cast<std::uint32_t>(
+        CalcModelChecksum(static_cast<std::int32_t>(static_cast<std::uint32_t>(CalcAsciiSum(xliName)) + 1u)));
+    const auto b = static_cast<std::uint32_t>(
+        CalcModelChecksum(static_cast<std::int32_t>(static_cast<std::uint32_t>(CalcAsciiSum(xFile)) + 1u)));
+    const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(GetLastDigits(size, 4)));
+    return static_cast<std::int32_t>(a + b + c + 1337u);
 }

@@ -9,12 +9,6 @@ std::int32_t NumObjects = 0;
 
 namespace {
 
-// The game recognises a file only by the exact lower-case extension ".xli" (from the last '.').
-bool HasXliExtension(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && name.compare(dot, std::string::npos, ".xli") == 0;
-}
-
 // Whether the line holds "_TYPE" in any mix of cases (none of its letters has another character mapping to
 // it).
 bool HasTypeSuffixAnyCase(std::string_view line) {
@@ -36,6 +30,11 @@ void ReportCountFailure(const std::string& xliFile, ReadFailure failure) {
 }
 
 } // namespace
+
+bool HasXliExtension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && name.substr(dot) == ".xli";
+}
 
 bool ReadXLIFileNames(std::vector<std::string>& FoundFiles, const std::string& Directory) {
     std::vector<std::string> listed;
@@ -84,8 +83,7 @@ void CountVekTypesInText(std::string_view text, std::int32_t& vehicles, std::int
 }
 
 std::int32_t CountVekTypes(const std::string& xliFile, const std::string& Directory, bool isVehicle) {
-    SetCurrentDir(Directory);
-    const ReadResult file = ReadWholeFile(xliFile, kMaxXliFileBytes);
+    const ReadResult file = ReadXliFileIn(Directory, xliFile);
     if (file.failure != ReadFailure::None) {
         ReportCountFailure(xliFile, file.failure);
         return 0;
@@ -115,8 +113,7 @@ Catalogue IniXLIModelsFromNames(const std::vector<std::string>& names, const std
         record.xliFile = names[i];
         record.NumXLI = n;
         // One reading serves both counting passes and the reader; every box of the three still shows.
-        SetCurrentDir(Directory);
-        ReadResult file = ReadWholeFile(names[i], kMaxXliFileBytes);
+        ReadResult file = ReadXliFileIn(Directory, names[i]);
         std::int32_t read = 0;
         if (file.failure == ReadFailure::None) {
             const std::int32_t before = total;
@@ -124,8 +121,8 @@ Catalogue IniXLIModelsFromNames(const std::vector<std::string>& names, const std
                 const std::string text = DecodeXliText(file.bytes.data(), file.bytes.size());
                 std::int32_t v = 0, o = 0;
                 CountVekTypesInText(text, v, o);
+                // The count gives the room; the reader appends only the entries it finds.
                 record.NumModels = v + o;
-                record.Models.assign(static_cast<std::size_t>(v + o), xlimodel());
                 total += v + o;
                 NumObjectsOut = total;
                 read = IniXLIModelsFromText(text, record);

@@ -1,6 +1,11 @@
 // The XLI reader: one file into one catalogue record, token by token.
 #include "catalogue_internal.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <type_traits>
+
 namespace {
 
 // The message buffer of one read holds at most 259 characters.
@@ -11,19 +16,20 @@ void SetWarning(std::string& buffer, std::string text) {
     buffer = std::move(text);
 }
 
-// Leaves only the fields of the entry's new class set when a token changes the class inside an entry.
-void ClearOtherClassFields(xlimodel& m) {
-    if (m.isObject) {
-        m.RefModel.clear();
-        m.NotUsed = 0.0f;
-        m.MaxSpeed = 0;
-        m.MaxWagons = 0;
-    } else {
-        m.TexturePath1.clear();
-        m.TexturePath2.clear();
-        m.RGBValue1.clear();
-        m.RGBValue2.clear();
-    }
+// Reads a field that holds no check of its own: a text as an 8-bit string, a number in its form. False for a
+// malformed number.
+bool ReadXliField(xlimodel& m, XliField field, std::string_view token) {
+    return VisitXliField(m, field, [&](auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            value = SysStringToLPCSTR(token);
+            return true;
+        } else if constexpr (std::is_same_v<T, float>) {
+            return ParseXliDecimal(token, value);
+        } else {
+            return ParseXliInteger(token, value);
+        }
+    });
 }
 
 } // namespace
@@ -35,43 +41,41 @@ std::int32_t IniXLIModelsFromMemory(const std::uint8_t* data, std::size_t size, 
 std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruct) {
     if (text.empty()) return 0;
 
-    const std::size_t room = xliFileStruct.Models.size();
+    // Room for NumModels entries (or as many as Models already holds). Entries are appended as they are
+    // found, so memory follows the entries of the file, not the count of lines that name a type word.
+    std::vector<xlimodel>& models = xliFileStruct.Models;
+    const std::size_t room =
+        std::max(models.size(), static_cast<std::size_t>(std::max<std::int32_t>(xliFileStruct.NumModels, 0)));
     xlimodel surplus; // entries beyond the room are read here and dropped
-    std::int64_t tokenCounter = 0;
-    int state = 0;
     std::int32_t entryIndex = 0;
-    bool insideEntry = false;
     std::string messageBuffer;
     bool failed = false;
     const std::string& fileName = xliFileStruct.xliFile;
 
-    ForEachXliToken(text, [&](std::string_view token) {
-        if (tokenCounter == 0 || tokenCounter == 1) {
-            const int h = static_cast<int>(tokenCounter);
+    WalkXliEntries(text, [&](std::string_view token, std::int64_t index, int field, VekClass cls) {
+        if (index < 2) {
+            const int h = static_cast<int>(index);
             if (!ParseXliInteger(token, xliFileStruct.Header[h])) {
                 failed = true;
                 return false;
             }
             xliFileStruct.HeaderSet[h] = true;
         }
-        xlimodel& m =
-            static_cast<std::size_t>(entryIndex) < room ? xliFileStruct.Models[entryIndex] : surplus;
-        const VekClass cls = GetVekClass(token);
+        if (field < 0) return true;
+        const auto slot = static_cast<std::size_t>(entryIndex);
+        if (slot < room && slot >= models.size()) models.emplace_back();
+        xlimodel& m = slot < room ? models[slot] : surplus;
         if (cls != VekClass::None) {
             const bool isObject = cls == VekClass::Object;
-            if (state != 0 && m.isObject != isObject) {
+            if (field != 0 && m.isObject != isObject) {
                 m.isObject = isObject;
                 ClearOtherClassFields(m);
             }
             m.isObject = isObject;
-            insideEntry = true;
-        } else if (!insideEntry) {
-            ++tokenCounter;
-            return true;
         }
 
         bool ok = true;
-        switch (state) {
+        switch (field) {
         case 0:
             m.VekType = SysStringToLPCSTR(token);
             m.xliFile = fileName;
@@ -97,46 +101,20 @@ std::int32_t IniXLIModelsFromText(std::string_view text, xlimodels& xliFileStruc
                                               m.XFile + "  instead.");
             }
             break;
-        case 5:
-            (m.isObject ? m.TexturePath1 : m.RefModel) = SysStringToLPCSTR(token);
-            break;
-        case 6:
-            if (m.isObject)
-                m.TexturePath2 = SysStringToLPCSTR(token);
-            else
-                ok = ParseXliDecimal(token, m.NotUsed);
-            break;
-        case 7:
-            if (m.isObject)
-                m.RGBValue1 = SysStringToLPCSTR(token);
-            else
-                ok = ParseXliInteger(token, m.MaxSpeed);
-            break;
-        case 8:
-            if (m.isObject)
-                m.RGBValue2 = SysStringToLPCSTR(token);
-            else
-                ok = ParseXliInteger(token, m.MaxWagons);
-            break;
-        case 9:
-            ok = ParseXliInteger(token, m.Checksum);
+        default: // the four fields of the class, then Checksum
+            ok = ReadXliField(m, GetXliEntryFields(m.isObject)[field], token);
             break;
         }
         if (!ok) {
             failed = true;
             return false;
         }
-        if (state == 9) {
-            state = 0;
-            insideEntry = false;
+        if (field == kXliEntryFields - 1) {
             if (static_cast<std::size_t>(entryIndex) < room)
                 ++entryIndex;
             else
                 surplus = xlimodel();
-        } else {
-            ++state;
         }
-        ++tokenCounter;
         return true;
     });
 
@@ -170,10 +148,23 @@ void ReportXliReadFailure(const std::string& xliFile, const ReadResult& file) {
     }
 }
 
+ReadResult ReadXliFileIn(const std::string& Directory, const std::string& xliFile) {
+    if (SetCurrentDir(Directory)) return ReadWholeFile(xliFile, kMaxXliFileBytes);
+    const int err = errno;
+    ReadResult r;
+    r.reason = std::strerror(err);
+    if (err == ENOENT || err == ENOTDIR)
+        r.failure = ReadFailure::DirectoryNotFound;
+    else if (err == EACCES || err == EPERM)
+        r.failure = ReadFailure::AccessDenied;
+    else
+        r.failure = ReadFailure::IoError;
+    return r;
+}
+
 std::int32_t IniXLIModelsFromFile(const std::string& xliFile, xlimodels& xliFileStruct,
                                   const std::string& Directory) {
-    SetCurrentDir(Directory); // a failure shows in the open below
-    const ReadResult file = ReadWholeFile(xliFile, kMaxXliFileBytes);
+    const ReadResult file = ReadXliFileIn(Directory, xliFile);
     if (file.failure == ReadFailure::None)
         return IniXLIModelsFromMemory(file.bytes.data(), file.bytes.size(), xliFileStruct);
     ReportXliReadFailure(xliFile, file);

@@ -1,4 +1,5 @@
-// The type-word table, the classification of texts by it, and the lookup of a model by ID.
+// The type-word table, the classification of texts by it, the fields of each class, and the lookup of a model
+// by ID.
 #include "catalogue.h"
 
 const VekTypeWord VekTypes[14] = {
@@ -27,6 +28,70 @@ bool ContainsVekWord(std::string_view text, bool isVehicle) {
         if (w.cls == want && text.find(w.word) != std::string_view::npos) return true;
     }
     return false;
+}
+
+namespace {
+
+constexpr XliField kVehicleFields[kXliEntryFields] = {
+    XliField::VekType,  XliField::ID,      XliField::XFile,    XliField::Scale,     XliField::DispName,
+    XliField::RefModel, XliField::NotUsed, XliField::MaxSpeed, XliField::MaxWagons, XliField::Checksum};
+constexpr XliField kObjectFields[kXliEntryFields] = {
+    XliField::VekType,   XliField::ID,           XliField::XFile,        XliField::Scale,
+    XliField::DispName,  XliField::TexturePath1, XliField::TexturePath2, XliField::RGBValue1,
+    XliField::RGBValue2, XliField::Checksum};
+// The fields that only one class has: 5..8 of its list.
+constexpr int kFirstClassField = 5, kClassFields = 4;
+
+} // namespace
+
+const XliField* GetXliEntryFields(bool isObject) {
+    return isObject ? kObjectFields : kVehicleFields;
+}
+
+const char* GetXliFieldName(XliField field) {
+    switch (field) {
+    case XliField::VekType:
+        return "VekType";
+    case XliField::ID:
+        return "ID";
+    case XliField::XFile:
+        return "XFile";
+    case XliField::Scale:
+        return "Scale";
+    case XliField::DispName:
+        return "DispName";
+    case XliField::TexturePath1:
+        return "TexturePath1";
+    case XliField::TexturePath2:
+        return "TexturePath2";
+    case XliField::RGBValue1:
+        return "RGBValue1";
+    case XliField::RGBValue2:
+        return "RGBValue2";
+    case XliField::RefModel:
+        return "RefModel";
+    case XliField::NotUsed:
+        return "NotUsed";
+    case XliField::MaxSpeed:
+        return "MaxSpeed";
+    case XliField::MaxWagons:
+        return "MaxWagons";
+    case XliField::Checksum:
+        break;
+    }
+    return "Checksum";
+}
+
+void ClearOtherClassFields(xlimodel& m) {
+    const XliField* other = GetXliEntryFields(!m.isObject);
+    for (int i = kFirstClassField; i < kFirstClassField + kClassFields; ++i)
+        VisitXliField(m, other[i], [](auto& value) { value = {}; });
+}
+
+xlimodel CopyXliModel(const xlimodel& m) {
+    xlimodel copy = m;
+    ClearOtherClassFields(copy);
+    return copy;
 }
 
 const xlimodel* GetModelByID(const Catalogue& xliFileStruct, std::int32_t ID) {

@@ -5,11 +5,25 @@
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
 void AddText(std::string& fs, std::string_view value) {
     fs += AnsiToUtf8(value);
+}
+
+// A field's value as written: a text as UTF-8, a number in its form.
+void AddField(std::string& fs, const xlimodel& m, XliField field) {
+    VisitXliField(m, field, [&](const auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>)
+            AddText(fs, value);
+        else if constexpr (std::is_same_v<T, float>)
+            fs += FormatXliDecimal(value);
+        else
+            fs += std::to_string(value);
+    });
 }
 
 } // namespace
@@ -19,27 +33,13 @@ std::string FormatXliFile(const xlimodels& record) {
     fs += std::to_string(record.Header[0]) + "\r\n";
     fs += std::to_string(record.Header[1]) + "\r\n";
     for (const xlimodel& m : record.Models) {
-        AddText(fs, m.VekType);
-        fs += '\t' + std::to_string(m.ID) + '\t';
-        AddText(fs, m.XFile);
-        fs += '\t' + FormatXliDecimal(m.Scale) + '\t';
-        AddText(fs, m.DispName);
-        fs += "\r\n\t";
-        if (m.isObject) {
-            AddText(fs, m.TexturePath1);
-            fs += "\r\n\t";
-            AddText(fs, m.TexturePath2);
-            fs += "\r\n\t";
-            AddText(fs, m.RGBValue1);
-            fs += "\r\n\t";
-            AddText(fs, m.RGBValue2);
-        } else {
-            AddText(fs, m.RefModel);
-            fs += "\r\n\t" + FormatXliDecimal(m.NotUsed);
-            fs += "\r\n\t" + std::to_string(m.MaxSpeed);
-            fs += "\r\n\t" + std::to_string(m.MaxWagons);
+        // The first five fields on one line, separated by tabs; each further field on a line of its own,
+        // indented by a tab.
+        const XliField* fields = GetXliEntryFields(m.isObject);
+        for (int i = 0; i < kXliEntryFields; ++i) {
+            AddField(fs, m, fields[i]);
+            fs += i < 4 ? "\t" : i < kXliEntryFields - 1 ? "\r\n\t" : "\r\n";
         }
-        fs += "\r\n\t" + std::to_string(m.Checksum) + "\r\n";
     }
     return fs;
 }
@@ -52,9 +52,10 @@ XliWriteResult WriteNewXliFile(const Catalogue& xliNewFileStruct, const std::str
         ShowMessage(LoadStringA(40024), "", MsgIcon::None);
         return XliWriteResult::Existed;
     }
-    const std::string error = WriteFileAtomic(path, FormatXliFile(record), true);
+    int code = 0;
+    const std::string error = WriteFileAtomic(path, FormatXliFile(record), true, &code);
     if (error.empty()) return XliWriteResult::Written;
-    if (error == std::strerror(EEXIST)) {
+    if (code == EEXIST) {
         // Someone created the file between the test and the write: the same refusal.
         ShowMessage(LoadStringA(40024), "", MsgIcon::None);
         return XliWriteResult::Existed;

@@ -2,6 +2,7 @@
 // one work function; exit codes: 0 success, 1 failure (with "Error: reason" on stderr), 2 usage error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,11 +41,14 @@ struct DirSettings {
 // exit code to end with (0 after --help, kExitUsage after a usage error).
 int ParseDirArgs(const CliArgs& args, const std::string& command, const char* help, DirSettings& settings);
 int Failure(const std::string& message); // "Error: message", returns kExitFailure
-// JSON pieces: a string literal from UTF-8 text (quotes and escapes added), an 8-bit string with every byte b
-// written as U+00bb, a float as the shortest decimal that reads back to the same 32-bit float.
-std::string JsonString(std::string_view utf8);
-std::string JsonBytes(std::string_view bytes);
-std::string JsonFloat(float value);
+// The JSON writer of every --json output, appending to one growing string: a string literal from UTF-8 text
+// or from an 8-bit string (every byte b as U+00bb), quotes and escapes added; an integer; a float as the
+// shortest decimal that reads back to the same 32-bit float, and null for NaN and the infinities, which JSON
+// cannot hold.
+void AppendJsonString(std::string& out, std::string_view utf8);
+void AppendJsonBytes(std::string& out, std::string_view bytes);
+void AppendJsonInt(std::string& out, std::int64_t value);
+void AppendJsonFloat(std::string& out, float value);
 // The directory part of a path ("." when it has none; either separator) and the name part.
 void SplitPath(const std::string& path, std::string& dir, std::string& name);
 // An absolute form of a native path given on the command line (relative to the current directory); no length

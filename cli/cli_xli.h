@@ -24,12 +24,6 @@ struct LoadedGame {
 };
 LoadedGame LoadGame(const std::string& ansiDir);
 
-// JSON appenders: an 8-bit string with every byte b as U+00bb, a UTF-8 text, numbers. Quotes and escapes
-// added.
-void AppendJsonBytes(std::string& out, std::string_view bytes);
-void AppendJsonString(std::string& out, std::string_view utf8);
-void AppendJsonInt(std::string& out, std::int64_t value);
-void AppendJsonFloat(std::string& out, float value);
 // One model as an object: the common fields, those of its class, Checksum (the form of list --json).
 void AppendModelJson(std::string& out, const xlimodel& m);
 // One message box as {"caption", "text", "icon"}.

@@ -15,7 +15,7 @@ const char kHelp[] =
     "Loads DIR as 'list' does, picks models as the create dialog's selection list does and writes DIR/NAME "
     "as\n"
     "Create does: the models copied with new checksums for NAME, never over an existing file, never under a\n"
-    "base file's name checksum. MODEL is one of\n"
+    "base file's name checksum. NAME ends in exactly '.xli', the only names Vek reads. MODEL is one of\n"
     "  FILE:N   the N-th model (counting from 1) of the XLI file FILE, exactly that model\n"
     "  ID       the first model with that ID (files in catalogue order, models in file order)\n"
     "Every refusal (an empty or invalid NAME, the base-file guard, an existing file, more than 1024 models) "

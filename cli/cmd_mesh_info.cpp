@@ -1,6 +1,7 @@
 // vekvoxa-cli mesh-info XFILE [--json]: what the viewer makes of an .x file, without drawing it.
 #include "cli.h"
 
+#include "catalogue/catalogue.h"
 #include "platform/sys/sys.h"
 #include "viewer/viewer.h"
 
@@ -20,8 +21,13 @@ const char kHelp[] = "usage: vekvoxa-cli mesh-info XFILE [--json]\n"
                      "\n"
                      "  --json   one JSON object instead of the text lines\n";
 
-std::string ColorJson(const GfxColor& c) {
-    return "[" + JsonFloat(c.r) + ", " + JsonFloat(c.g) + ", " + JsonFloat(c.b) + ", " + JsonFloat(c.a) + "]";
+void AppendColorJson(std::string& out, const GfxColor& c) {
+    const float channels[4] = {c.r, c.g, c.b, c.a};
+    for (int i = 0; i < 4; ++i) {
+        out += i ? ", " : "[";
+        AppendJsonFloat(out, channels[i]);
+    }
+    out += ']';
 }
 
 // The first n channels (r, g, b, a) as "%g" numbers separated by spaces.
@@ -68,24 +74,36 @@ int WriteMeshInfo(const MeshInfoSettings& s) {
     SetCurrentDir(before);
 
     if (s.json) {
-        std::string o = "{\"file\": " + JsonBytes(s.file) +
-                        ", \"faces\": " + std::to_string(mesh.faceCount()) +
-                        ", \"vertices\": " + std::to_string(mesh.vertexCount()) + ", \"materials\": [";
+        std::string o = "{\"file\": ";
+        AppendJsonBytes(o, s.file);
+        o += ", \"faces\": " + std::to_string(mesh.faceCount()) +
+             ", \"vertices\": " + std::to_string(mesh.vertexCount()) + ", \"materials\": [";
         for (std::size_t i = 0; i < mesh.materials.size(); ++i) {
             const XMaterial& x = mesh.materials[i];
             const GfxMaterial m = ViewerMaterial(x);
             o += i ? ", " : "";
-            o += "{\"faces\": " + std::to_string(mesh.subsets[i].faceCount) +
-                 ", \"diffuse\": " + ColorJson(m.diffuse) + ", \"ambient\": " + ColorJson(m.ambient) +
-                 ", \"specular\": " + ColorJson(m.specular) + ", \"emissive\": " + ColorJson(m.emissive) +
-                 ", \"power\": " + JsonFloat(m.power);
+            o += "{\"faces\": " + std::to_string(mesh.subsets[i].faceCount) + ", \"diffuse\": ";
+            AppendColorJson(o, m.diffuse);
+            o += ", \"ambient\": ";
+            AppendColorJson(o, m.ambient);
+            o += ", \"specular\": ";
+            AppendColorJson(o, m.specular);
+            o += ", \"emissive\": ";
+            AppendColorJson(o, m.emissive);
+            o += ", \"power\": ";
+            AppendJsonFloat(o, m.power);
             if (x.textureFilename.empty()) {
                 o += ", \"texture\": null, \"resolved\": null, \"loaded\": false";
             } else {
-                o += ", \"texture\": " + JsonBytes(x.textureFilename) +
-                     ", \"resolved\": " + JsonBytes(checks[i].resolved) +
-                     ", \"loaded\": " + (checks[i].loaded ? "true" : "false");
-                if (!checks[i].loaded) o += ", \"error\": " + JsonBytes(checks[i].why);
+                o += ", \"texture\": ";
+                AppendJsonBytes(o, x.textureFilename);
+                o += ", \"resolved\": ";
+                AppendJsonBytes(o, checks[i].resolved);
+                o += checks[i].loaded ? ", \"loaded\": true" : ", \"loaded\": false";
+                if (!checks[i].loaded) {
+                    o += ", \"error\": ";
+                    AppendJsonBytes(o, checks[i].why);
+                }
             }
             o += "}";
         }

@@ -19,17 +19,7 @@ if(VV_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The core libraries must never pull in Qt: they are used by the CLI and the core tests.
-function(vv_forbid_qt target)
-  get_target_property(_libs ${target} LINK_LIBRARIES)
-  if(_libs)
-    foreach(_l IN LISTS _libs)
-      if(_l MATCHES "^Qt6?::")
-        message(FATAL_ERROR "${target} is part of the Qt-free core but links ${_l}")
-      endif()
-    endforeach()
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/QtFree.cmake)
 
 # vv_add_tests(name SOURCES... LIBS...): one test executable, its cases registered with CTest.
 function(vv_add_tests name)

@@ -3,19 +3,9 @@
 
 #include "platform/sys/sys.h"
 
-#include <sys/stat.h>
-
 Catalogue gNewXLI; // see compose.h
 
 namespace {
-
-// The size of a file as the platform's 32-bit size query gives it: the lower 32 bits, or 0xFFFFFFFF when the
-// file cannot be opened (missing, a directory).
-std::uint32_t GetXFileSize(const std::string& ansiPath) {
-    struct stat st {};
-    if (::stat(DiskPath(ansiPath).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0xFFFFFFFFu;
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) & 0xFFFFFFFFu);
-}
 
 std::string ReplaceNumber(std::string text, std::int32_t n) {
     const std::size_t at = text.find("%d");
@@ -26,7 +16,11 @@ std::string ReplaceNumber(std::string text, std::int32_t n) {
 } // namespace
 
 bool IsValidNewXliName(std::string_view typedName) {
-    if (typedName.empty() || typedName == "." || typedName == "..") return false;
+    // The game and the loader read only names that end in exactly ".xli" (lower case).
+    constexpr std::string_view kExtension = ".xli";
+    if (typedName.size() < kExtension.size() ||
+        typedName.substr(typedName.size() - kExtension.size()) != kExtension)
+        return false;
     for (char c : typedName) {
         const auto b = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\' || c == '\0' || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 ||
@@ -40,39 +34,9 @@ void RefuseNewXliName() {
     ShowMessage(LoadStringA(40023), "", MsgIcon::None);
 }
 
-std::int32_t CalcNewModelChecksum(std::string_view xliName, std::string_view xFile,
-                                  const std::string& szVekDir) {
-    const std::string path = szVekDir + "Scenes\\xfiles\\" + std::string(xFile);
-    const auto size = static_cast<std::int32_t>(GetXFileSize(path));
-    const auto a = static_cast<std::uint32_t>(
-        CalcModelChecksum(static_cast<std::int32_t>(static_cast<std::uint32_t>(CalcAsciiSum(xliName)) + 1u)));
-    const auto b = static_cast<std::uint32_t>(
-        CalcModelChecksum(static_cast<std::int32_t>(static_cast<std::uint32_t>(CalcAsciiSum(xFile)) + 1u)));
-    const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(GetLastDigits(size, 4)));
-    return static_cast<std::int32_t>(a + b + c + 1337u);
-}
-
 void IniXLINewModel(xlimodels& newXLI, int index, const xlimodel& singleModel, const std::string& szVekDir) {
     xlimodel& m = newXLI.Models[static_cast<std::size_t>(index)];
-    m = xlimodel{};
-    m.xliFile = singleModel.xliFile;
-    m.VekType = singleModel.VekType;
-    m.isObject = singleModel.isObject;
-    m.ID = singleModel.ID;
-    m.XFile = singleModel.XFile;
-    m.Scale = singleModel.Scale;
-    m.DispName = singleModel.DispName;
-    if (m.isObject) {
-        m.TexturePath1 = singleModel.TexturePath1;
-        m.TexturePath2 = singleModel.TexturePath2;
-        m.RGBValue1 = singleModel.RGBValue1;
-        m.RGBValue2 = singleModel.RGBValue2;
-    } else {
-        m.RefModel = singleModel.RefModel;
-        m.NotUsed = singleModel.NotUsed;
-        m.MaxSpeed = singleModel.MaxSpeed;
-        m.MaxWagons = singleModel.MaxWagons;
-    }
+    m = CopyXliModel(singleModel);
     m.Checksum = CalcNewModelChecksum(newXLI.xliFile, m.XFile, szVekDir);
 }
 

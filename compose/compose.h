@@ -65,21 +65,17 @@ bool DelFromNewXLI(lbXliItem* lbNewXLI, int itemCnt, int selectedLine);
 // ---------------------------------------------------------------------------------------------------------------
 // assembly.cpp
 
-// Whether a typed name can be a new file in the game directory: not empty, not "." or "..", no '/' or '\', no
-// byte that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D). The name is an 8-bit ANSI string.
+// Whether a typed name can be a new file in the game directory: it ends in exactly ".xli" (the only names the
+// game and the loader read), holds no '/' or '\' and no byte that Windows-1252 leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D). The name is an 8-bit ANSI string.
 bool IsValidNewXliName(std::string_view typedName);
 // Shows message 40023 (empty caption, no icon): the refusal of a name. For a caller whose text cannot be
 // turned into Windows-1252 at all.
 void RefuseNewXliName();
 
-// The entry checksum of a model with X-file `xFile` in a new XLI file named `xliName`:
-// CalcModelChecksum(sum(xliName) + 1) + CalcModelChecksum(sum(xFile) + 1) + last four digits of the size of
-// szVekDir + "Scenes\xfiles\" + xFile (-1 when it cannot be opened) + 1337, in wrapping 32-bit arithmetic.
-std::int32_t CalcNewModelChecksum(std::string_view xliName, std::string_view xFile,
-                                  const std::string& szVekDir);
-
 // Fills model `index` of `newXLI` (room for it must exist) from `singleModel`: the common fields and those of
-// its class (xliFile stays the source's), and a new Checksum for the file named newXLI.xliFile.
+// its class (xliFile stays the source's), and a new Checksum for the file named newXLI.xliFile
+// (CalcNewModelChecksum, catalogue.h).
 void IniXLINewModel(xlimodels& newXLI, int index, const xlimodel& singleModel, const std::string& szVekDir);
 
 // The model a selection entry stands for in `xliFileStruct`: the record named entry.xliFile whose model at
@@ -91,9 +87,9 @@ const xlimodel* GetNewXLIModel(const Catalogue& xliFileStruct, const lbXliItem& 
 // - an invalid name (IsValidNewXliName): message 40023, result empty;
 // - Header[0] = CalcXLIChecksumFromPath(name); one of kGuardedNameChecksums: "Protection scheme violation!",
 //   empty caption, stop icon; result empty;
-// - otherwise one record named as typed; an entry whose model cannot be found is left out, and message 40026
-// with
-//   their number (empty caption, exclamation) says so; NumModels and Header[1] count the models taken.
+// - otherwise one record named as typed; an entry whose model cannot be found is left out, and message
+//   40026 with their number (empty caption, exclamation) says so; NumModels and Header[1] count the models
+//   taken.
 // The selection list is not changed. An empty result means "refused".
 Catalogue IniXLINewModelsStruct(const Catalogue& xliFileStruct, const lbXliItem* lbNewXLI, int lineCount,
                                 std::string_view typedName, const std::string& szVekDir);

@@ -4,17 +4,11 @@
 #include "compose/compose.h"
 #include "dialogs/dialogs.h"
 #include "install/gamedir.h"
+#include "resources/ids.h"
 
 UiHandle hwndXLICreateDlg = 0; // the open create dialog; see create_dialog.h
 
 namespace {
-
-constexpr int kIdCreate = 1000;
-constexpr int kIdName = 4006;
-constexpr int kIdAdd = 1009;
-constexpr int kIdRemove = 1010;
-constexpr int kIdSelection = 1011;
-constexpr int kIdAddAll = 1012;
 
 // The catalogue the dialog's panel shows, as it was when the dialog opened: a new game directory does not
 // change the lists of an open create dialog, and Add and Add All keep working on what the lists show. Written
@@ -57,8 +51,15 @@ void Remove(UiHandle hDlg) {
 }
 
 void Create(UiHandle hDlg) {
-    const CreateResult result = CreateNewXli(gAllXLI, lbNewXLI, UiListCount(hDlg, kIdSelection),
-                                             UiGetItemText(hDlg, kIdName), VekDir);
+    // A name with a character that Windows-1252 cannot hold is refused as the CLI refuses it, never written
+    // with '?' in its place.
+    std::string name;
+    if (!UiGetItemTextExact(hDlg, kIdXliName, name)) {
+        RefuseNewXliName();
+        return;
+    }
+    const CreateResult result =
+        CreateNewXli(gAllXLI, lbNewXLI, UiListCount(hDlg, kIdSelection), name, VekDir);
     // Only a written file closes the dialog; otherwise the user keeps the selection and the typed name.
     if (result == CreateResult::Written) CloseCreateDialog(hDlg, kIdCreate);
 }
@@ -105,6 +106,6 @@ void OpenXLICreateDlg(UiHandle owner) {
     gCreateSource = gAllXLI;
     gCreateSourceCount = NumObjects;
     itemCnt = 0;
-    hwndXLICreateDlg = UiCreateDialog(1007, owner, XLICreateDlg);
+    hwndXLICreateDlg = UiCreateDialog(kResXliCreateDialog, owner, XLICreateDlg);
     UiShowWindow(hwndXLICreateDlg);
 }

@@ -4,15 +4,10 @@
 
 #include "catalogue/catalogue.h"
 #include "platform/ui/ui.h"
+#include "resources/ids.h"
 
 #include <cstdint>
 #include <string>
-
-// Control IDs of the panel (templates 1004 and 1007).
-constexpr int kIdXliList = 4002;    // the catalogue's entries (XLI files, or "ID %d" groups)
-constexpr int kIdXFileList = 4004;  // the models of the chosen entry
-constexpr int kIdShowModel = 4022;  // Show Model
-constexpr int kIdScaleField = 4013; // the chosen model's scale, "%f"
 
 // ---------------------------------------------------------------------------------------------------------------
 // panel.cpp: the model browser panel

@@ -9,7 +9,7 @@ std::intptr_t XLIInfoDlg(UiHandle hDlg, std::uint32_t message, std::uintptr_t wP
 
 void OpenXLIInfoDlg(UiHandle owner) {
     if (UiIsWindow(hwndXLIInfoDlg)) return;
-    hwndXLIInfoDlg = UiCreateDialog(1004, owner, XLIInfoDlg);
+    hwndXLIInfoDlg = UiCreateDialog(kResXliInfoDialog, owner, XLIInfoDlg);
     UiShowWindow(hwndXLIInfoDlg);
 }
 

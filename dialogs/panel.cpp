@@ -5,6 +5,7 @@
 #include "viewer/viewer.h"
 
 #include <charconv>
+#include <type_traits>
 
 namespace {
 
@@ -37,29 +38,26 @@ void IniXliCB_X_FILE(UiHandle hDlg, const Catalogue& xliFileStruct, int i) {
 }
 
 void WriteModelValues(UiHandle hDlg, const xlimodel& Model) {
-    UiSetItemText(hDlg, 4003, Model.xliFile);
-    UiSetItemText(hDlg, 4008, Model.DispName);
-    UiSetItemText(hDlg, 4012, std::to_string(Model.ID));
+    UiSetItemText(hDlg, kIdModelXliFile, Model.xliFile);
+    UiSetItemText(hDlg, kIdModelName, Model.DispName);
+    UiSetItemText(hDlg, kIdModelId, std::to_string(Model.ID));
     UiSetItemText(hDlg, kIdScaleField, FormatFloat(Model.Scale));
-    UiSetItemText(hDlg, 4007, Model.VekType);
-    if (Model.isObject) {
-        UiSetItemText(hDlg, 4014, LoadStringA(40004));
-        UiSetItemText(hDlg, 4016, Model.TexturePath1);
-        UiSetItemText(hDlg, 4015, LoadStringA(40005));
-        UiSetItemText(hDlg, 4017, Model.TexturePath2);
-        UiSetItemText(hDlg, 4018, LoadStringA(40006));
-        UiSetItemText(hDlg, 4020, Model.RGBValue1);
-        UiSetItemText(hDlg, 4019, LoadStringA(40007));
-        UiSetItemText(hDlg, 4021, Model.RGBValue2);
-    } else {
-        UiSetItemText(hDlg, 4014, LoadStringA(40008));
-        UiSetItemText(hDlg, 4016, Model.RefModel);
-        UiSetItemText(hDlg, 4018, LoadStringA(40010));
-        UiSetItemText(hDlg, 4020, std::to_string(Model.MaxSpeed));
-        UiSetItemText(hDlg, 4019, LoadStringA(40011));
-        UiSetItemText(hDlg, 4021, std::to_string(Model.MaxWagons));
-        UiSetItemText(hDlg, 4015, LoadStringA(40009));
-        UiSetItemText(hDlg, 4017, FormatFloat(Model.NotUsed));
+    UiSetItemText(hDlg, kIdModelType, Model.VekType);
+    // The four values of the model's class, each under its label (40004.. for objects, 40008.. for vehicles).
+    const int labels[4] = {kIdClassLabel1, kIdClassLabel2, kIdClassLabel3, kIdClassLabel4},
+              values[4] = {kIdClassValue1, kIdClassValue2, kIdClassValue3, kIdClassValue4};
+    const XliField* fields = GetXliEntryFields(Model.isObject);
+    for (int i = 0; i < 4; ++i) {
+        UiSetItemText(hDlg, labels[i], LoadStringA((Model.isObject ? 40004 : 40008) + i));
+        UiSetItemText(hDlg, values[i], VisitXliField(Model, fields[5 + i], [](const auto& value) {
+                          using T = std::decay_t<decltype(value)>;
+                          if constexpr (std::is_same_v<T, std::string>)
+                              return value;
+                          else if constexpr (std::is_same_v<T, float>)
+                              return FormatFloat(value);
+                          else
+                              return std::to_string(value);
+                      }));
     }
 }
 
@@ -69,9 +67,9 @@ void IniXLIInfoDlgValues(UiHandle hDlg, const Catalogue& xliFileStruct, std::int
     const int m = UiListGetSel(hDlg, kIdXFileList);
     if (entry->NumModels > 0 && m >= 0 && m < static_cast<int>(entry->Models.size()))
         WriteModelValues(hDlg, entry->Models[static_cast<std::size_t>(m)]);
-    UiSetItemText(hDlg, 4009, std::to_string(entry->NumXLI));
-    UiSetItemText(hDlg, 4010, std::to_string(numObjects));
-    UiSetItemText(hDlg, 4011, std::to_string(entry->NumModels));
+    UiSetItemText(hDlg, kIdEntryNumXli, std::to_string(entry->NumXLI));
+    UiSetItemText(hDlg, kIdNumObjects, std::to_string(numObjects));
+    UiSetItemText(hDlg, kIdEntryNumModels, std::to_string(entry->NumModels));
 }
 
 void FillModelPanel(UiHandle hDlg, const Catalogue& xliFileStruct, std::int32_t numObjects) {

@@ -1,8 +1,9 @@
-// The duplicate-ID dialog and command 1006.
+// The duplicate-ID dialog, opened by command 1006.
 #include "duplicates/doublet_dialog.h"
 
 #include "dialogs/dialogs.h"
 #include "duplicates/duplicates.h"
+#include "resources/ids.h"
 
 UiHandle hwndXLIDoubletDlg = 0; // the open duplicate-ID dialog; see doublet_dialog.h
 
@@ -10,13 +11,9 @@ std::intptr_t XLIDoubletDlg(UiHandle hDlg, std::uint32_t message, std::uintptr_t
     return PanelDialogProc(hDlg, message, wParam, gDubXLI, NumDupObjects, 40020, hwndXLIDoubletDlg);
 }
 
-void RunDuplicateCheck(UiHandle mainWindow) {
+void RunDuplicateCheck(UiHandle owner, const std::function<void()>& beforeMessage) {
     if (UiIsWindow(hwndXLIDoubletDlg)) return;
-    const bool found = CheckDuplicatedIDs(gAllXLI, [mainWindow] {
-        UiEnableMenuItem(mainWindow, 1006, false);
-        UiCheckMenuItem(mainWindow, 1006, true);
-    });
-    if (!found) return;
-    hwndXLIDoubletDlg = UiCreateDialog(1004, mainWindow, XLIDoubletDlg);
+    if (!CheckDuplicatedIDs(gAllXLI, beforeMessage)) return;
+    hwndXLIDoubletDlg = UiCreateDialog(kResXliInfoDialog, owner, XLIDoubletDlg);
     UiShowWindow(hwndXLIDoubletDlg);
 }

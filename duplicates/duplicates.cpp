@@ -125,30 +125,6 @@ std::int32_t CountIDInList(const IDList& listDoubletsIDs, std::int32_t ID) {
         std::count_if(listDoubletsIDs.begin(), listDoubletsIDs.end(), GetIDListDoubletsPredicate));
 }
 
-xlimodel CopyDoubletModel(const xlimodel& m) {
-    xlimodel c;
-    c.xliFile = m.xliFile;
-    c.VekType = m.VekType;
-    c.isObject = m.isObject;
-    c.ID = m.ID;
-    c.XFile = m.XFile;
-    c.Scale = m.Scale;
-    c.DispName = m.DispName;
-    c.Checksum = m.Checksum;
-    if (m.isObject) {
-        c.TexturePath1 = m.TexturePath1;
-        c.TexturePath2 = m.TexturePath2;
-        c.RGBValue1 = m.RGBValue1;
-        c.RGBValue2 = m.RGBValue2;
-    } else {
-        c.RefModel = m.RefModel;
-        c.NotUsed = m.NotUsed;
-        c.MaxSpeed = m.MaxSpeed;
-        c.MaxWagons = m.MaxWagons;
-    }
-    return c;
-}
-
 Catalogue IniXLIDoubletsStruct(const IDList& listSingleDoubletsIDs, const Catalogue& xliFileStruct,
                                const IDList& listAllDoubletsIDs, std::int32_t& NumObjectsOut) {
     const auto n = static_cast<std::int32_t>(listSingleDoubletsIDs.size());
@@ -173,7 +149,7 @@ Catalogue IniXLIDoubletsStruct(const IDList& listSingleDoubletsIDs, const Catalo
     for (std::int32_t r = 0; r < numXli && static_cast<std::size_t>(r) < xliFileStruct.size(); ++r) {
         for (const xlimodel& m : xliFileStruct[r].Models) {
             const std::int32_t g = index.find(m.ID);
-            if (g >= 0) groups[g].Models.push_back(CopyDoubletModel(m));
+            if (g >= 0) groups[g].Models.push_back(CopyXliModel(m));
         }
     }
     std::int32_t total = 0;
@@ -190,7 +166,7 @@ std::int32_t IniDoubletsFromList(std::int32_t ID, xlimodels& doubletXLI, const C
     const std::int32_t numXli = GetNumXLI(xliFileStruct);
     for (std::int32_t r = 0; r < numXli && static_cast<std::size_t>(r) < xliFileStruct.size(); ++r) {
         for (const xlimodel& m : xliFileStruct[r].Models) {
-            if (m.ID == ID) doubletXLI.Models.push_back(CopyDoubletModel(m));
+            if (m.ID == ID) doubletXLI.Models.push_back(CopyXliModel(m));
         }
     }
     doubletXLI.NumModels = static_cast<std::int32_t>(doubletXLI.Models.size());

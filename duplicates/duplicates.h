@@ -50,9 +50,6 @@ Catalogue IniXLIDoubletsStruct(const IDList& listSingleDoubletsIDs, const Catalo
 // `ID`, in catalogue order, and sets its NumModels; returns the number copied. (A scan of the whole
 // catalogue: for one group; IniXLIDoubletsStruct fills all groups in one pass.)
 std::int32_t IniDoubletsFromList(std::int32_t ID, xlimodels& doubletXLI, const Catalogue& xliFileStruct);
-// A model as the duplicates catalogue copies it: the common fields, Checksum, and only its own class's
-// fields.
-xlimodel CopyDoubletModel(const xlimodel& m);
 
 // The work of command 1006 once it is sure no duplicate-ID dialog is open: checks `xliFileStruct` (the caller
 // passes gAllXLI). With duplicates it replaces gDubXLI and NumDupObjects and returns true: the caller opens

@@ -5,30 +5,14 @@
 // (platform/ui) read them through that registration, in the interface language.
 #pragma once
 
+#include "resources/ids.h"
+
 #include "platform/sys/sys.h"
 #include "platform/ui/ui.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// Resource IDs.
-constexpr unsigned kResAboutDialog = 103;      // template of the About box
-constexpr unsigned kResIconLarge = 107;        // program icon, 32 x 32 (also in the About box)
-constexpr unsigned kResIconSmall = 108;        // program icon, 16 x 16 (window caption)
-constexpr unsigned kResMainMenu = 109;         // the main window's menu and accelerator table
-constexpr unsigned kResXliInfoDialog = 1004;   // template of the XLI information and duplicate-ID dialogs
-constexpr unsigned kResXliCreateDialog = 1007; // template of the create-XLI dialog
-
-// The commands of menu 109.
-constexpr unsigned kCmdAbout = 104;
-constexpr unsigned kCmdQuit = 105;
-constexpr unsigned kCmdGameDirectory = 1002;
-constexpr unsigned kCmdLoadXFile = 1003;
-constexpr unsigned kCmdXliInfo = 1005;
-constexpr unsigned kCmdDuplicateIds = 1006;
-constexpr unsigned kCmdXliCreate = 1008;
-constexpr unsigned kCmdWriteIds = 1013;
 
 // ---------------------------------------------------------------------------------------------------------------
 // strings.cpp

@@ -11,7 +11,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-liberation2
   libassimp-dev
   qt6-base-dev libqt6opengl6-dev qt6-translations-l10n
-  xvfb xauth xdotool imagemagick x11-utils hyperfine openbox
+  xvfb xauth xdotool imagemagick x11-utils hyperfine openbox desktop-file-utils
 )
 
 missing=()

@@ -99,19 +99,16 @@ extern std::string szFile;
 extern float ZoomFactor;
 
 // Loads the .x file (relative to the current directory or absolute) into g_pMesh, g_DX9MtrlBuffer and
-// g_dwNumMaterials. Returns 1, or kViewerFail after message 40017 (also without a device).
+// g_dwNumMaterials. Returns 1, or kViewerFail after message 40017 (also without a device); the text says why
+// on its next line unless the file does not exist.
 int LoadMeshFromX(std::string_view szXFile);
 // Builds g_pMeshMaterials and g_pMeshTextures from g_DX9MtrlBuffer while the current directory is the
-// X-file's: each texture name is resolved (GetTexturePath) and loaded; a missing one is reported (40015), and
-// the materials without texture name are counted in one message (40016). Empties g_DX9MtrlBuffer.
+// X-file's: each texture name is resolved (GetTexturePath, catalogue.h) and loaded; a missing one is reported
+// (40015), and the materials without texture name are counted in one message (40016). Empties
+// g_DX9MtrlBuffer.
 void LoadMaterialFromBuffer();
 // Gives up the textures, both arrays and the mesh. The device and the font stay.
 void ReleaseDX9Objects();
-// The texture file that a texture name of an .x file stands for: upper-cased, everything before "SCENES\"
-// dropped and ".." put in front (relative to the X-file's directory, normally the game's "scenes\xfiles"),
-// white space at both ends stripped, and every ".BMP" replaced by ".DDS". A name without "SCENES\" is taken
-// as written, upper-cased and with ".BMP" replaced, relative to the X-file's directory.
-std::string GetTexturePath(std::string_view textureName);
 // The model switch: shows the X-file `xFileName` (relative to `xDir`, or absolute) at the scale text `scale`.
 // Releases the model and the device, makes a new device for g_pRenderWindow, makes `xDir` current, loads the
 // mesh (falling back to the default model when it cannot be loaded or `xDir` cannot be made current), its

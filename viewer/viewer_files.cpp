@@ -49,7 +49,7 @@ GfxMesh* CreateMeshFromX(GfxDevice* device, std::string_view ansiPath, std::vect
                          XLoadError& error) {
     materials.clear();
     if (!device) {
-        error = XLoadError{0, 0, "no graphics device"};
+        error = XLoadError{0, 0, "no graphics device", false};
         return nullptr;
     }
     try {
@@ -57,13 +57,13 @@ GfxMesh* CreateMeshFromX(GfxDevice* device, std::string_view ansiPath, std::vect
         if (!LoadXFile(ansiPath, mesh, error)) return nullptr;
         GfxMesh* m = CreateMesh(device, MeshDataOf(mesh));
         if (!m) {
-            error = XLoadError{0, 0, "the mesh cannot be put on the graphics device"};
+            error = XLoadError{0, 0, "the mesh cannot be put on the graphics device", false};
             return nullptr;
         }
         materials = std::move(mesh.materials);
         return m;
     } catch (const std::bad_alloc&) {
-        error = XLoadError{0, 0, "not enough memory for the mesh"};
+        error = XLoadError{0, 0, "not enough memory for the mesh", false};
         return nullptr;
     }
 }

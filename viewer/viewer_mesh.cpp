@@ -1,5 +1,7 @@
-// The viewer's mesh, materials and textures, the texture-path resolution and the model switch.
+// The viewer's mesh, materials and textures and the model switch.
 #include "viewer.h"
+
+#include "catalogue/catalogue.h"
 
 #include "install/gamedir.h"
 #include "platform/sys/sys.h"
@@ -17,16 +19,6 @@ float ZoomFactor = -10.0f;                  // the camera's X; see viewer.h
 
 namespace {
 
-bool IsBlank(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b == ' ' || (b >= '\t' && b <= '\r') || b == 0xA0;
-}
-
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-}
-
 // Makes `dir` current and loads the mesh there. A directory that cannot be made current fails the load like a
 // missing file: the name would otherwise be looked up in whatever directory happens to be current.
 int LoadMeshIn(std::string_view dir, std::string_view name) {
@@ -40,26 +32,6 @@ int LoadMeshIn(std::string_view dir, std::string_view name) {
 
 } // namespace
 
-std::string GetTexturePath(std::string_view textureName) {
-    std::string upper(textureName);
-    for (char& c : upper)
-        c = UpperWindows1252(c);
-    std::string path;
-    const std::size_t marker = upper.find("SCENES\\");
-    if (marker == std::string::npos) {
-        path = upper;
-    } else {
-        std::size_t begin = marker + 6, end = upper.size();
-        while (begin < end && IsBlank(upper[begin]))
-            ++begin;
-        while (end > begin && IsBlank(upper[end - 1]))
-            --end;
-        path = ".." + upper.substr(begin, end - begin);
-    }
-    ReplaceAll(path, ".BMP", ".DDS");
-    return path;
-}
-
 int LoadMeshFromX(std::string_view szXFile) {
     if (g_pMesh || !g_pMeshMaterials.empty() || !g_pMeshTextures.empty()) ReleaseDX9Objects();
     g_DX9MtrlBuffer.clear();
@@ -68,8 +40,12 @@ int LoadMeshFromX(std::string_view szXFile) {
     g_pMesh = CreateMeshFromX(g_pDX9Device, szXFile, g_DX9MtrlBuffer, error);
     if (!g_pMesh) {
         g_DX9MtrlBuffer.clear();
-        const std::string text = LoadStringA(40017);
-        ShowMessage(text, text, MsgIcon::Stop);
+        // A file that is there but does not load says why on the line below the message.
+        const std::string caption = LoadStringA(40017);
+        std::string reason;
+        if (error.missing || !Utf8ToAnsi(error.located ? error.describe() : error.reason, reason))
+            reason.clear();
+        ShowMessage(reason.empty() ? caption : caption + "\n" + reason, caption, MsgIcon::Stop);
         return kViewerFail;
     }
     g_dwNumMaterials = static_cast<std::uint32_t>(g_DX9MtrlBuffer.size());

@@ -205,6 +205,16 @@ TEST_P(ShellOnQt, CreateDialogOnTheRealWidgets) {
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("2001\tDemo_House"));
+    // The edit's text as a file name: characters Windows-1252 lacks are not turned into '?'.
+    name->setText(QString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC.xli"));
+    std::string exact = "x";
+    EXPECT_FALSE(UiGetItemTextExact(hwndXLICreateDlg, 4006, exact));
+    EXPECT_EQ(exact, "");
+    EXPECT_EQ(UiGetItemText(hwndXLICreateDlg, 4006), "??.xli");
+    name->setText(QString::fromUtf8("K\xC3\xB6ln.xli"));
+    EXPECT_TRUE(UiGetItemTextExact(hwndXLICreateDlg, 4006, exact));
+    EXPECT_EQ(exact, "K\xF6ln.xli");
+    name->clear();
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("qt_set.xli"));
     QTest::keyClick(name, Qt::Key_Return);

@@ -190,8 +190,16 @@ TEST_F(XliDialogs, NoDuplicatesGreysAndChecksTheItemForGood) {
     UiRecMenuCommand(g_hMainWindow, kCmdGameDirectory);
     gDubXLI = Catalogue(1); // what an earlier check left stays
     NumDupObjects = 7;
+    // The item is greyed and checked before the message box shows.
+    UiMenuItemState whileShown;
+    MessageSink boxes = SetMessageSink(nullptr);
+    SetMessageSink([&](const Message& m) {
+        whileShown = UiGetMenuItemState(g_hMainWindow, kCmdDuplicateIds);
+        boxes(m);
+    });
 
     UiRecMenuCommand(g_hMainWindow, kCmdDuplicateIds);
+    EXPECT_TRUE(whileShown.exists && !whileShown.enabled && whileShown.checked);
     EXPECT_EQ(UiRecFindDialog(kResXliInfoDialog), 0u);
     ASSERT_EQ(UiRecMessageBoxes().size(), 1u);
     EXPECT_EQ(UiRecMessageBoxes()[0].text, "No doublets found.");
@@ -238,7 +246,9 @@ TEST_F(XliDialogs, CreateDialogComposesAndWritesANewFile) {
         {"../escape.xli", LoadStringA(40023)},
         {"base_objects.xli", "Protection scheme violation!"},
         {"base_trains.xli", "Protection scheme violation!"},
-        {"BASE_TRAINS.XLI", LoadStringA(40024)}, // passes the guard; the file exists
+        {"BASE_TRAINS.XLI", LoadStringA(40023)}, // not the extension ".xli": never read
+        {"my_set", LoadStringA(40023)},
+        {"Base_Trains.xli", LoadStringA(40024)}, // passes the guard; the file exists
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
@@ -254,6 +264,16 @@ TEST_F(XliDialogs, CreateDialogComposesAndWritesANewFile) {
         EXPECT_EQ(scratch.read("game/base_trains.xli"), trainsBefore);
     }
     EXPECT_FALSE(fs::exists(scratch.path + "escape.xli"));
+
+    // A name with characters that Windows-1252 cannot hold is refused, as compose refuses it: no "??.xli".
+    UiRecTypeUnicode(dlg, 4006, "\xE6\x97\xA5\xE6\x9C\xAC.xli");
+    EXPECT_EQ(UiGetItemText(dlg, 4006), "??.xli");
+    const std::size_t before = UiRecMessageBoxes().size();
+    UiRecClick(dlg, 1000);
+    ASSERT_EQ(UiRecMessageBoxes().size(), before + 1);
+    EXPECT_EQ(UiRecMessageBoxes().back().text, LoadStringA(40023));
+    EXPECT_TRUE(UiIsWindow(dlg));
+    EXPECT_FALSE(fs::exists(scratch.path + "game/??.xli"));
 
     UiRecType(dlg, 4006, "my_set.xli");
     UiRecClick(dlg, 1000);

@@ -72,12 +72,9 @@ TEST(Decoding, ByteOrderMarksSelectTheEncoding) {
 
 TEST(Decoding, InvalidBytesBecomeReplacementCharacters) {
     EXPECT_EQ(Decode("K\xF6ln"), std::string("K") + kFffd + "ln");
-    EXPECT_EQ(Decode("a\xC3"), std::string("a") + kFffd);                  // cut at the end
-    EXPECT_EQ(Decode("\xED\xA0\x80"), std::string(kFffd) + kFffd + kFffd); // an encoded surrogate
-    EXPECT_EQ(Decode(std::string("\xFF\xFE"
-                                 "a\0b",
-                                 5)),
-              std::string("a") + kFffd);                                                // odd UTF-16 byte
+    EXPECT_EQ(Decode("a\xC3"), std::string("a") + kFffd);                           // cut at the end
+    EXPECT_EQ(Decode("\xED\xA0\x80"), std::string(kFffd) + kFffd + kFffd);          // an encoded surrogate
+    EXPECT_EQ(Decode(std::string("\xFF\xFE\x61\0b", 5)), std::string("a") + kFffd); // odd UTF-16 byte
     EXPECT_EQ(Decode(std::string("\xFF\xFE\x00\xD8x\0", 6)), std::string(kFffd) + "x"); // lone surrogate
 }
 

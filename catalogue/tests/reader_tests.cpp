@@ -230,6 +230,36 @@ TEST(Reader, ReportsFilesThatCannotBeRead) {
     EXPECT_EQ(GetCurrentDir() + "/", dir.path);
 }
 
+// The loader reads by relative name after making the game directory current: when that fails, the old
+// current directory's file of the same name must not be read in its place.
+TEST(Loading, ADirectoryThatCannotBeEnteredReadsNothingFromTheOldOne) {
+    ScratchDir dir;
+    dir.write("a.xli", "1 1\nHOUSE_TYPE 1 a.x 1 Ay t t r r 5\n");
+    dir.write("plain", "");
+    ASSERT_TRUE(SetCurrentDir(dir.path));
+    for (const std::string& gameDir : std::vector<std::string>{dir.path + "missing", dir.path + "plain"}) {
+        SCOPED_TRACE(gameDir);
+        MessageRecorder recorder;
+        xlimodels rec;
+        rec.xliFile = "a.xli";
+        rec.Models.resize(1);
+        EXPECT_EQ(IniXLIModelsFromFile("a.xli", rec, gameDir), 0);
+        EXPECT_EQ(rec.Models[0].ID, 0);
+        EXPECT_EQ(CountVekTypes("a.xli", gameDir, false), 0);
+        std::int32_t numObjects = 0;
+        const Catalogue c = IniXLIModelsFromNames({"a.xli"}, gameDir, numObjects);
+        ASSERT_EQ(c.size(), 1u);
+        EXPECT_EQ(c[0].NumModels, 0);
+        EXPECT_EQ(numObjects, 0);
+        ASSERT_EQ(recorder.messages.size(), 5u);
+        EXPECT_EQ(recorder.messages[0].text, "DirectoryNotFoundException");
+        EXPECT_EQ(recorder.messages[1].text, "a.xli");
+        EXPECT_EQ(recorder.messages[1].caption, "problem reading file");
+        EXPECT_EQ(recorder.messages[4].text, "DirectoryNotFoundException");
+        EXPECT_EQ(GetCurrentDir() + "/", dir.path);
+    }
+}
+
 TEST(Counting, LinesWithTypeWordsInAnyCase) {
     struct Row {
         const char* name;
@@ -277,27 +307,53 @@ TEST(Loading, BuildsOneRecordPerXliFileInNameOrder) {
     ASSERT_EQ(c.size(), 4u);
     const char* names[] = {"Alpha.xli", "beta.xli", "old.models.xli", "zeta.xli"};
     const std::int32_t counted[] = {2, 2, 1, 1};
+    const std::int32_t held[] = {1, 2, 1, 1}; // the entries the reader reached, complete or not
     const std::int32_t read[] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(c[i].xliFile, names[i]);
         EXPECT_EQ(c[i].NumXLI, 4);
         EXPECT_EQ(c[i].NumModels, counted[i]);
-        EXPECT_EQ(c[i].Models.size(), static_cast<std::size_t>(counted[i]));
+        EXPECT_EQ(c[i].Models.size(), static_cast<std::size_t>(held[i]));
         EXPECT_EQ(stored[i], read[i]);
     }
     EXPECT_EQ(numObjects, 6);
     EXPECT_EQ(GetCurrentDir() + "/", dir.path);
 
-    // The same ID in two files resolves to the file first in order; unset entries hold ID 0 and are found
-    // too.
+    // The same ID in two files resolves to the file first in order; an entry cut short is found by its ID.
     ASSERT_NE(GetModelByID(c, 7), nullptr);
     EXPECT_EQ(GetModelByID(c, 7)->xliFile, "Alpha.xli");
     EXPECT_EQ(GetModelByID(c, 12)->DispName, "Old");
-    ASSERT_NE(GetModelByID(c, 0), nullptr);
-    EXPECT_EQ(GetModelByID(c, 0)->XFile, "");
+    ASSERT_NE(GetModelByID(c, 9), nullptr);
+    EXPECT_EQ(GetModelByID(c, 9)->XFile, "c.x");
+    EXPECT_EQ(GetModelByID(c, 9)->DispName, "");
+    EXPECT_EQ(GetModelByID(c, 0), nullptr); // counted lines that hold no entry hold no model either
     EXPECT_EQ(GetModelByID(c, 4242), nullptr);
     EXPECT_EQ(GetModelByID(Catalogue(), 7), nullptr);
+}
+
+// Memory follows the entries found, not the lines counted: a file of 200,000 type-word lines that holds
+// one entry cut short (its ID is no number) keeps room for that entry alone. (Room for every counted line
+// took 320 bytes each: about 2 GB for a file at the 64 MiB cap.)
+TEST(Loading, RoomFollowsTheEntriesFoundNotTheLinesCounted) {
+    ScratchDir dir;
+    std::string text = "1 1\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "HOUSE_TYPE x\n";
+    dir.write("many.xli", text);
+    std::int32_t numObjects = 0;
+    std::vector<std::int32_t> stored;
+    MessageRecorder recorder;
+    const Catalogue c = IniXLIModelsFromNames({"many.xli"}, dir.path, numObjects, &stored);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].NumModels, 200000); // the count stays what was counted
+    EXPECT_EQ(numObjects, 200000);
+    EXPECT_EQ(stored[0], 0);
+    ASSERT_EQ(c[0].Models.size(), 1u);
+    EXPECT_LE(c[0].Models.capacity(), 2u);
+    EXPECT_EQ(c[0].Models[0].VekType, "HOUSE_TYPE");
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].caption, "Problem reading file!");
 }
 
 TEST(Loading, DirectoryWithoutXliFilesKeepsNumObjects) {

@@ -15,6 +15,7 @@ TEST(Cli, ExitCodesAndErrors) {
     } rows[] = {
         {"", 2, "usage: vekvoxa-cli"},
         {"--help", 0, nullptr},
+        {"--version", 0, nullptr},
         {"frobnicate", 2, "vekvoxa-cli: unknown command 'frobnicate'"},
         {"list", 2, "vekvoxa-cli list: no DIR given"},
         {"list --help", 0, nullptr},
@@ -34,6 +35,35 @@ TEST(Cli, ExitCodesAndErrors) {
             EXPECT_EQ(res.err.rfind(r.errStart, 0), 0u) << res.err;
         else
             EXPECT_EQ(res.err, "");
+    }
+}
+
+TEST(Cli, VersionAndHelp) {
+    const RunResult version = RunCli("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Vek Voxa 1.0.0.7\n"); // as the window program's --version
+    const RunResult help = RunCli("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("usage: vekvoxa-cli COMMAND", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\n  export-ids DIR"), std::string::npos) << help.out;
+}
+
+// Standard output on a full disk: every command that writes it fails with the system's reason.
+TEST(Cli, OutputToAFullDiskFails) {
+    ScratchDir dir;
+    dir.write("a.xli", "1 1\nHOUSE_TYPE 1 a.x 1 Ay t t r r 5\n");
+    const std::string d = "'" + dir.path + "'";
+    for (const std::string& args : std::vector<std::string>{
+             "list " + d, "list " + d + " --json", "dups " + d + " --json", "export-ids " + d + " -o -",
+             "checksum a.xli", "--help", "--version", "list --help"}) {
+        SCOPED_TRACE(args);
+        ScratchDir scratch;
+        const std::string cmd =
+            "'" + std::string(VV_CLI) + "' " + args + " >/dev/full 2>'" + scratch.path + "err'";
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+        const std::string err = scratch.read("err");
+        EXPECT_NE(err.find("Error: standard output: No space left on device\n"), std::string::npos) << err;
     }
 }
 
@@ -65,13 +95,7 @@ TEST(Cli, ListJsonFollowsTheContract) {
         "\"MaxSpeed\": 2, \"MaxWagons\": 3, \"Checksum\": 4}\n"
         "    ]},\n"
         "    {\"xliFile\": \"b.xli\", \"NumXLI\": 3, \"Header\": [null, null], \"NumModels\": 1, \"stored\": "
-        "0, "
-        "\"Models\": [\n"
-        "      {\"xliFile\": \"\", \"VekType\": \"\", \"isObject\": false, \"ID\": 0, \"XFile\": \"\", "
-        "\"Scale\": 0, "
-        "\"DispName\": \"\", \"RefModel\": \"\", \"NotUsed\": 0, \"MaxSpeed\": 0, \"MaxWagons\": 0, "
-        "\"Checksum\": 0}\n"
-        "    ]},\n"
+        "0, \"Models\": []},\n" // counted, but no entry reached: none held
         "    {\"xliFile\": \"c.xli\", \"NumXLI\": 3, \"Header\": [5, 2], \"NumModels\": 2, \"stored\": 1, "
         "\"Models\": [\n"
         "      {\"xliFile\": \"c.xli\", \"VekType\": \"HOUSE_TYPE\", \"isObject\": true, \"ID\": 3, "

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -80,10 +81,10 @@ TEST(CliRender, APngThatCannotBeWrittenFailsAndLeavesTheOldFileWhole) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Error: " + dir.path + "OUT.png: File too large"), std::string::npos) << r.err;
     EXPECT_EQ(dir.read("OUT.png"), "the old picture");
-    // A device is never replaced by the picture.
+    // A device is written into, never replaced by the picture.
     const CliRun full = Cli("render " + model + " -o /dev/full --size 16x16");
     EXPECT_EQ(full.code, 1);
-    EXPECT_NE(full.err.find("Error: /dev/full: not a regular file"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("Error: /dev/full: No space left on device"), std::string::npos) << full.err;
 }
 
 TEST(CliViewerCommands, FifosAndEndlessDevicesAreRefusedWithoutWaiting) {
@@ -123,6 +124,54 @@ TEST(CliMeshInfo, RunningOutOfMemoryIsAFailureWithItsReason) {
     const CliRun r = Cli("mesh-info '" + dir.path + "big.x'", "ulimit -v 200000; ");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "Error: byte 0: the file cannot be read: not enough memory to read the file\n");
+}
+
+TEST(CliMeshInfo, JsonHoldsNullForNaNAndInfiniteValues) {
+    // A binary .x file (its floats are raw 32-bit values): a triangle with one material whose red is NaN,
+    // whose power is infinite and whose emissive blue is minus infinity.
+    std::string x = "xof 0303bin 0032";
+    const auto token = [&](std::uint16_t t) { x.append(reinterpret_cast<const char*>(&t), 2); };
+    const auto u32 = [&](std::uint32_t v) { x.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto name = [&](const std::string& n) {
+        token(1);
+        u32(static_cast<std::uint32_t>(n.size()));
+        x += n;
+    };
+    const auto ints = [&](std::initializer_list<std::uint32_t> v) {
+        token(6);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (std::uint32_t i : v)
+            u32(i);
+    };
+    const auto floats = [&](std::initializer_list<float> v) {
+        token(7);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (float f : v)
+            x.append(reinterpret_cast<const char*>(&f), 4);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    name("Mesh");
+    token(10);
+    ints({3});
+    floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    ints({1, 3, 0, 1, 2});
+    name("MeshMaterialList");
+    token(10);
+    ints({1, 1, 0});
+    name("Material");
+    token(10);
+    floats({nan, 1, 0.5f, 1, inf, 0, 0, 0, 0, 0, -inf});
+    token(11);
+    token(11);
+    token(11);
+    ScratchDir dir;
+    dir.write("nan.x", x);
+    const CliRun r = Cli("mesh-info '" + dir.path + "nan.x' --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(JsonChecker::Valid(r.out)) << r.out;
+    EXPECT_NE(r.out.find("\"diffuse\": [null, 1, 0.5, 1], \"ambient\": [null, 1, 0.5, 1]"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\"emissive\": [0, 0, null, 1], \"power\": null"), std::string::npos) << r.out;
 }
 
 TEST(CliMeshInfo, ShowsTheResolvedTextureAndWhetherItLoaded) {

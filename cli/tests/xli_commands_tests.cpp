@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(CliXli, DupsWithoutDuplicatesShowsTheMessage) {
                          "  ]\n}\n");
     const RunResult table = RunCliEn("dups " + dir.path);
     EXPECT_EQ(table.exitCode, 0);
-    EXPECT_EQ(table.err, ": No doublets found.\n");
+    EXPECT_EQ(table.err, "No doublets found.\n"); // a box without caption: its text alone
 }
 
 TEST(CliXli, ExportIds) {
@@ -112,6 +113,24 @@ TEST(CliXli, ExportIds) {
     EXPECT_EQ(failed.err, "Problem writing file!: " + game.path +
                               "missing/ids.vox\nNo such file or directory\n"
                               "Error: the ID export was not written\n");
+
+    // A character device or a FIFO is written into, not replaced; a regular file is replaced whole.
+    const RunResult toNull = RunCliEn("export-ids " + game.path + " -o /dev/null");
+    EXPECT_EQ(toNull.exitCode, 0) << toNull.err;
+    EXPECT_EQ(toNull.err, "");
+    ASSERT_EQ(::mkfifo((game.path + "ids.fifo").c_str(), 0644), 0);
+    const std::string toFifo = "'" + std::string(VV_CLI) + "' export-ids " + game.path + " -o " + game.path +
+                               "ids.fifo & timeout 20 cat " + game.path + "ids.fifo >" + game.path +
+                               "got.txt; wait $!";
+    const int status = std::system(toFifo.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(game.read("got.txt"), kSampleExport);
+    struct stat st {};
+    ASSERT_EQ(::stat((game.path + "ids.fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    game.write("ids.txt", "old and longer than the export will be, by far, really much longer......");
+    EXPECT_EQ(RunCliEn("export-ids " + game.path + " -o " + game.path + "ids.txt").exitCode, 0);
+    EXPECT_EQ(game.read("ids.txt"), kSampleExport);
 }
 
 TEST(CliXli, ComposeWritesWhatCreateWrites) {
@@ -143,24 +162,31 @@ TEST(CliXli, ComposeRefusals) {
         std::string err;
     } rows[] = {
         {"vv_station_set.xli 1001",
-         ": File already exists!\nPlease use another name.\nError: 'vv_station_set.xli' "
+         "File already exists!\nPlease use another name.\nError: 'vv_station_set.xli' "
          "exists; nothing written\n"},
         {"2esab.xli 1001",
-         ": Protection scheme violation!\nError: '2esab.xli' cannot be a new XLI file's name; "
+         "Protection scheme violation!\nError: '2esab.xli' cannot be a new XLI file's name; "
          "nothing written\n"},
         {"'' 1001",
-         ": Please enter a filename.\nVek recognises only filenames with the extension .xli\nError: '' "
+         "Please enter a filename.\nVek recognises only filenames with the extension .xli\nError: '' "
          "cannot be a new XLI file's name; nothing written\n"},
-        {"../up.xli 1001",
-         ": Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
-         "Error: '../up.xli' cannot be a new XLI file's name; nothing written\n"},
+        {"../up.xli 1001", "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
+                           "Error: '../up.xli' cannot be a new XLI file's name; nothing written\n"},
+        {"PACOTE.XLI 1001",
+         "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
+         "Error: 'PACOTE.XLI' cannot be a new XLI file's name; nothing written\n"},
+        {"my_set 1001", "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
+                        "Error: 'my_set' cannot be a new XLI file's name; nothing written\n"},
+        {"'\xE6\x97\xA5.xli' 1001",
+         "Please enter a filename.\nVek recognises only filenames with the extension .xli\n"
+         "Error: '\xE6\x97\xA5.xli' cannot be a new XLI file's name; nothing written\n"},
         {"n.xli 999", "Error: no model has the ID 999; nothing written\n"},
         {"n.xli nope.xli:1", "Error: no XLI file 'nope.xli' in the catalogue; nothing written\n"},
         {"n.xli base_trains.xli:4",
          "Error: 'base_trains.xli:4': base_trains.xli has 3 model(s); N counts from 1; "
          "nothing written\n"},
         {"n.xli" + many,
-         ": The list is full (at most 1024 models).\nError: more than 1024 models; nothing written\n"},
+         "The list is full (at most 1024 models).\nError: more than 1024 models; nothing written\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args.substr(0, 40));
@@ -172,7 +198,6 @@ TEST(CliXli, ComposeRefusals) {
     EXPECT_EQ(game.files(), before);
 }
 
-#ifdef VV_WITH_VIEWER
 TEST(CliXli, CheckFindsWhatIsWrong) {
     const RunResult samples = RunCliEn("check " + kSamples);
     EXPECT_EQ(samples.exitCode, 1);
@@ -236,4 +261,35 @@ TEST(CliXli, CheckFindsWhatIsWrong) {
     EXPECT_EQ(ok.exitCode, 0);
     EXPECT_EQ(ok.out, "0 finding(s)\n");
 }
-#endif
+
+TEST(CliXli, CheckNamesFilesThatAreNeverReadAndKeepsItsJsonValid) {
+    ScratchDir dir;
+    dir.write("abc.xli", "888260\r\n0\r\n");
+    dir.write("PACOTE.XLI", "888260\r\n0\r\n");
+    dir.write("my_set", "599960\r\n0\r\n"); // what a name without '.xli' gets from compose
+    dir.write("readme", "Vek 1\r\n");
+    dir.write("\xFF.xli", "1\r\n0\r\n"); // a name that is not UTF-8 at all
+    const std::string never = ", so neither Vek nor Vek Voxa ever reads it";
+    const RunResult text = RunCliEn("check " + dir.path);
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_EQ(text.out,
+              "\xFF.xli: unlisted-file: its name cannot be written in Windows-1252, so the catalogue "
+              "leaves it out\n"
+              "my_set: no-extension: it starts with the two header numbers of an XLI file but has no "
+              "extension '.xli'" +
+                  never +
+                  "\nPACOTE.XLI: extension-case: its extension is not exactly '.xli' (letter case "
+                  "counts)" +
+                  never + "\n3 finding(s)\n");
+    const RunResult json = RunCliEn("check " + dir.path + " --json");
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_TRUE(JsonChecker::Valid(json.out)) << json.out;
+    EXPECT_NE(json.out.find("{\"file\": \"\xEF\xBF\xBD.xli\", \"entry\": null, \"kind\": \"unlisted-file\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"file\": \"PACOTE.XLI\", \"entry\": null, \"kind\": \"extension-case\", "
+                            "\"reason\": \"its extension is not exactly '.xli' (letter case counts)" +
+                            never + "\"}"),
+              std::string::npos)
+        << json.out;
+}

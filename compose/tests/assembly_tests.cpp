@@ -95,12 +95,21 @@ TEST(Assembly, NamesThatAreRefused) {
         {"base_objects.xli", "Protection scheme violation!", MsgIcon::Stop},
         {"base_trains.xli", "Protection scheme violation!", MsgIcon::Stop},
         {"base2.xli", "Protection scheme violation!", MsgIcon::Stop},
-        {"base2", "Protection scheme violation!", MsgIcon::Stop},
-        {"base2.txt", "Protection scheme violation!", MsgIcon::Stop},
+        // A name that does not end in exactly ".xli" is a file neither the game nor the loader reads.
+        {"base2", "Please enter a filename.\nVek recognises only filenames with the extension .xli",
+         MsgIcon::None},
+        {"my_set", "Please enter a filename.\nVek recognises only filenames with the extension .xli",
+         MsgIcon::None},
+        {"PACOTE.XLI", "Please enter a filename.\nVek recognises only filenames with the extension .xli",
+         MsgIcon::None},
+        {"a.xli.bak", "Please enter a filename.\nVek recognises only filenames with the extension .xli",
+         MsgIcon::None},
+        {"xli", "Please enter a filename.\nVek recognises only filenames with the extension .xli",
+         MsgIcon::None},
         {"2esab.xli", "Protection scheme violation!", MsgIcon::Stop}, // same characters, same sum
         {"C:base2.xli", "Protection scheme violation!", MsgIcon::Stop},
         {"BASE2.xli", nullptr, MsgIcon::None},
-        {"abc", nullptr, MsgIcon::None},
+        {"old.models.xli", nullptr, MsgIcon::None},
         {"K\xF6ln.xli", nullptr, MsgIcon::None},
     };
     for (const Row& r : rows) {

@@ -57,8 +57,8 @@ TEST(IdExport, RepeatedIdsMatchWritesOneByOne) {
             m.ID = pick == 0   ? INT_MIN
                    : pick == 1 ? INT_MAX
                                : static_cast<std::int32_t>(rng() % (n / 2 + 1)) - 3;
-            if (pick == 2)
-                m.ID = static_cast<std::int32_t>(rng() % 1024) << 20; // IDs alike in their low bits
+            // IDs alike in their low bits.
+            if (pick == 2) m.ID = static_cast<std::int32_t>(rng() % 1024) << 20;
             m.DispName = "n" + std::to_string(k) + std::string(k % 5 == 0 ? 100 : 0, 'x'); // some long names
             r.Models.push_back(m);
         }

@@ -108,8 +108,8 @@ struct RawMesh {
     std::uint32_t faceCount = 0;
     bool allTriangles = true;
     std::vector<std::uint32_t> faceSizes; // filled only once a face is not a triangle
-    std::vector<std::uint32_t>
-        faceIndices; // all faces' indices in a row (after MeshNormals: the split vertices)
+    // All faces' indices in a row (after MeshNormals: the split vertices).
+    std::vector<std::uint32_t> faceIndices;
     std::uint64_t triangleCount = 0;
     bool hasNormals = false;
     std::vector<std::uint32_t> copySources; // the mesh vertex each copy was made from
@@ -675,6 +675,9 @@ bool LoadXFile(std::string_view ansiPath, XMesh& mesh, XLoadError& error) {
         mesh = XMesh{};
         error = XLoadError{};
         error.reason = "the file cannot be read: " + file.reason;
+        error.located = false;
+        error.missing =
+            file.failure == ReadFailure::FileNotFound || file.failure == ReadFailure::DirectoryNotFound;
         return false;
     }
     return LoadXFileFromMemory(file.bytes.data(), file.bytes.size(), mesh, error);

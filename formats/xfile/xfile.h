@@ -17,8 +17,8 @@ struct XMaterial {
     float power = 0.0f;
     float specular[3] = {0.5f, 0.5f, 0.5f};
     float emissive[3] = {0.0f, 0.0f, 0.0f};
-    std::string
-        textureFilename; // 8-bit, exactly as written in the file (last TextureFilename wins); may be empty
+    // 8-bit, exactly as written in the file (last TextureFilename wins); may be empty.
+    std::string textureFilename;
 };
 
 struct XVertex {
@@ -50,6 +50,10 @@ struct XLoadError {
     std::size_t offset = 0;
     int line = 0;
     std::string reason;
+    // False when the failure lies at no place in the data (the file could not be read or used); offset and
+    // line then mean nothing.
+    bool located = true;
+    bool missing = false;         // the file, or a directory on its path, does not exist
     std::string describe() const; // "line 12: reason" / "byte 345: reason"
 };
 

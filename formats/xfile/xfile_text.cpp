@@ -142,8 +142,8 @@ XFILE_INLINE bool ParseFloatFast(const std::uint8_t*& p, const std::uint8_t* end
         if (q == expStart || (q < end && static_cast<unsigned>(*q - '0') < 10)) return false;
         exponent += negExp ? -e : e;
     }
-    if (q < end && (*q == '.' || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z')))
-        return false; // something from_chars should judge ("1.2.3", "1e", "inf")
+    // Something from_chars should judge ("1.2.3", "1e", "inf").
+    if (q < end && (*q == '.' || ((*q | 0x20) >= 'a' && (*q | 0x20) <= 'z'))) return false;
     if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
     // m × 10^e with one rounding, or m × (nearest double to 10^-e): within 2 units of the last place of the
     // exact value either way. Its rounding to float is the exact value's unless it lies that close to a
@@ -245,8 +245,8 @@ void TextReader::readFloatGroups(std::uint8_t* out, std::size_t groups, std::siz
                 p = p_;
                 start = begin_ + tokenStart_;
             }
-            std::memcpy(out + k * sizeof(float), &f,
-                        sizeof f); // one float at a time: no wide reads of narrow stores
+            // One float at a time: no wide reads of narrow stores.
+            std::memcpy(out + k * sizeof(float), &f, sizeof f);
         }
     tokenStart_ = static_cast<std::size_t>(start - begin_);
     p_ = p;

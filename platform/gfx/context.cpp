@@ -164,8 +164,8 @@ std::uint64_t RegisterContext(const ContextEntry& entry) {
 
 void UnregisterContext(std::uint64_t serial) {
     auto it = Registry().find(serial);
-    if (it == Registry().end() || it->second.window)
-        return; // a window's context outlives the devices made on it
+    // A window's context outlives the devices made on it.
+    if (it == Registry().end() || it->second.window) return;
     DestroyEglContext(it->second);
     Registry().erase(it);
 }

@@ -83,9 +83,8 @@ struct GfxTexture {
     std::uint32_t width = 0, height = 0;
 };
 
-// context.cpp
-// ---------------------------------------------------------------------------------------------------- The
-// context registry: objects remember the serial of the context they were made in.
+// ---------------------------------------------------------------------------------------------------------------
+// context.cpp: the context registry. Objects remember the serial of the context they were made in.
 
 // The context for a device drawing into `window`: the window's own context when it has one (registered once
 // per context key), else a new surfaceless EGL context of the system's driver, else of Mesa's software
@@ -101,8 +100,9 @@ bool MakeContextCurrent(std::uint64_t serial);
 void SaveGlState(GfxSavedGlState& s);
 void RestoreGlState(GfxSavedGlState& s);
 
+// ---------------------------------------------------------------------------------------------------------------
 // device.cpp
-// ----------------------------------------------------------------------------------------------------- Binds
-// the device's target, its viewport and makes its context current; false when the device cannot draw.
+
+// Binds the device's target, its viewport and makes its context current; false when the device cannot draw.
 bool BindTarget(GfxDevice* device);
 GLuint CompileProgram(const char* vertexSource, const char* fragmentSource, std::string& log);

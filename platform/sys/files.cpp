@@ -198,8 +198,10 @@ ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes) {
     return r;
 }
 
-bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names) {
+bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names,
+               std::vector<std::string>* unrepresentable) {
     names.clear();
+    if (unrepresentable) unrepresentable->clear();
     std::string dir = DiskPath(ansiDir);
     if (dir.empty()) dir = ".";
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -231,14 +233,19 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
         }
         if (!S_ISREG(st.st_mode)) continue;
         std::string ansi;
-        if (!Utf8ToAnsi(name, ansi)) continue;
+        if (!Utf8ToAnsi(name, ansi)) {
+            if (unrepresentable) unrepresentable->push_back(name);
+            continue;
+        }
         names.push_back(std::move(ansi));
     }
     closedir(d);
     if (!ok) {
         names.clear();
+        if (unrepresentable) unrepresentable->clear();
         return false;
     }
+    if (unrepresentable) std::sort(unrepresentable->begin(), unrepresentable->end());
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const std::string fa = FoldAsciiLatin1(AnsiToUtf8(a)), fb = FoldAsciiLatin1(AnsiToUtf8(b));
         return fa != fb ? fa < fb : a < b;
@@ -262,64 +269,112 @@ std::string GetCurrentDir() {
     return ansi;
 }
 
-std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace) {
-    const std::string target = DiskPath(ansiPath);
-    const std::string dir = ParentOf(target);
-    std::string name =
-        target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
-    if (name.empty()) return ReasonOf(EISDIR);
-    // Only a regular file is replaced: a device, a FIFO or a directory of that name is left alone.
-    struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return S_ISDIR(existing.st_mode) ? ReasonOf(EISDIR) : std::string("not a regular file");
-    std::string tmp = (dir == "/" ? "" : dir) + "/." + name + ".XXXXXX";
-    if (target.find('/') == std::string::npos) tmp = "." + name + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0) return ReasonOf(errno);
+namespace {
 
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-
-    auto fail = [&](int err) {
-        unlink(tmp.c_str());
-        return ReasonOf(err);
-    };
+// Writes all of `bytes` to `fd`; 0 or the errno of the failing write.
+int WriteAll(int fd, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            close(fd);
-            return fail(err);
+            return errno;
         }
         done += static_cast<std::size_t>(n);
     }
-    if (fsync(fd) != 0) {
-        const int err = errno;
+    return 0;
+}
+
+// A character device or a FIFO that already exists (/dev/null, /dev/stdout, a named pipe): written straight
+// into, as a stream; it is not created, replaced or truncated.
+int WriteIntoStream(const std::string& target, std::string_view bytes) {
+    // As a shell's redirection opens it: a FIFO waits here for its reader.
+    const int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = WriteAll(fd, bytes);
+    if (close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+// Makes a move into `dir` durable. A directory that this user may write into but not read (EACCES) cannot be
+// synced by them, and a file system that cannot sync a directory (EINVAL) has nothing to do.
+int SyncDirectory(const std::string& dir) {
+    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return errno == EACCES ? 0 : errno;
+    int err = fsync(dfd) != 0 && errno != EINVAL ? errno : 0;
+    if (close(dfd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+} // namespace
+
+std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace, int* error) {
+    int ignored = 0;
+    int& code = error ? *error : ignored;
+    code = 0;
+    auto refuse = [&](int err) {
+        code = err;
+        return ReasonOf(err);
+    };
+    const std::string target = DiskPath(ansiPath);
+    const std::string dir = ParentOf(target);
+    std::string name =
+        target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
+    if (name.empty()) return refuse(EISDIR);
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) return refuse(EISDIR);
+        if (!noReplace && (S_ISCHR(existing.st_mode) || S_ISFIFO(existing.st_mode))) {
+            const int err = WriteIntoStream(target, bytes);
+            return err ? refuse(err) : std::string();
+        }
+        // Only a regular file is replaced: a socket, a block device (or with noReplace any other file) of
+        // that name is left alone.
+        return "not a regular file";
+    }
+    std::string tmp = (dir == "/" ? "" : dir) + "/." + name + ".XXXXXX";
+    if (target.find('/') == std::string::npos) tmp = "." + name + ".XXXXXX";
+    const int fd = mkstemp(tmp.data());
+    if (fd < 0) return refuse(errno);
+
+    // Cleans up after a failure: the reason is the failure's; a temporary file that cannot be removed is
+    // named.
+    auto fail = [&](int err) {
+        std::string reason = refuse(err);
+        if (unlink(tmp.c_str()) != 0 && errno != ENOENT)
+            reason += "; the temporary file " + tmp + " is left behind: " + ReasonOf(errno);
+        return reason;
+    };
+    auto closeAndFail = [&](int err) {
         close(fd);
         return fail(err);
-    }
+    };
+
+    // mkstemp makes the file private; it gets the permissions a newly created file gets.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) return closeAndFail(errno);
+    if (const int err = WriteAll(fd, bytes)) return closeAndFail(err);
+    if (fsync(fd) != 0) return closeAndFail(errno);
     if (close(fd) != 0) return fail(errno);
 
     if (noReplace) {
-        // link() refuses an existing target with EEXIST on every file system that has hard links.
-        if (link(tmp.c_str(), target.c_str()) != 0) {
+        // link() refuses an existing target with EEXIST on every file system that has hard links; one without
+        // them gets renameat2, which refuses it the same way.
+        if (link(tmp.c_str(), target.c_str()) == 0) {
+            if (unlink(tmp.c_str()) != 0) {
+                const int err = errno;
+                return refuse(err) + "; the temporary file " + tmp + " is left behind";
+            }
+        } else {
             const int err = errno;
-            if (err == EEXIST ||
-                (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0))
-                return fail(err == EEXIST ? err : errno);
-            return std::string();
+            if (err == EEXIST) return fail(err);
+            if (renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
+                return fail(errno);
         }
-        unlink(tmp.c_str());
     } else if (rename(tmp.c_str(), target.c_str()) != 0) {
         return fail(errno);
     }
-    const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    if (const int err = SyncDirectory(dir)) return refuse(err);
     return std::string();
 }

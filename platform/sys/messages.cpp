@@ -6,8 +6,10 @@
 
 namespace {
 
+// "caption: text", or the text alone for a box without caption.
 void WriteToStderr(const Message& m) {
-    const std::string line = AnsiToUtf8(m.caption) + ": " + AnsiToUtf8(m.text) + "\n";
+    const std::string line =
+        (m.caption.empty() ? std::string() : AnsiToUtf8(m.caption) + ": ") + AnsiToUtf8(m.text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 

@@ -68,7 +68,8 @@ struct Message {
 
 using MessageSink = std::function<void(const Message&)>;
 
-// Replaces the sink and returns the previous one. The default sink writes "caption: text" to stderr in UTF-8.
+// Replaces the sink and returns the previous one. The default sink writes "caption: text" to stderr in UTF-8
+// (the text alone when the caption is empty).
 MessageSink SetMessageSink(MessageSink sink);
 void ShowMessage(std::string_view text, std::string_view caption, MsgIcon icon);
 const char* MsgIconName(MsgIcon icon); // "none", "stop", "exclamation"
@@ -125,19 +126,26 @@ ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes = kMa
 
 // The names (ANSI) of the plain files directly in `ansiDir` whose name ends with `suffix` compared without
 // regard to case, sorted by name without regard to case (ties by bytes). Names that cannot be represented in
-// the ANSI code page are left out. Returns false when the directory cannot be listed, or cannot be searched
-// (read but not entered: its files cannot be reached).
-bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names);
+// the ANSI code page are left out; with `unrepresentable` they are given there as on disk, sorted by bytes.
+// Returns false when the directory cannot be listed, or cannot be searched (read but not entered: its files
+// cannot be reached).
+bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<std::string>& names,
+               std::vector<std::string>* unrepresentable = nullptr);
 
-// The current directory as real process state.
+// The current directory as real process state. SetCurrentDir: false (errno set by chdir) when the directory
+// cannot be entered; the current directory is then unchanged.
 bool SetCurrentDir(std::string_view ansiPath);
 std::string GetCurrentDir(); // ANSI, no trailing '/' (but "/" for the root)
 
-// Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, then move
-// into place). With `noReplace` an existing file is never replaced (the move fails with EEXIST). Returns an
-// empty string on success, else the system's reason; nothing partial is left behind either way. A target that
-// exists and is not a regular file (a device, a FIFO, a directory) is never replaced.
-std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace);
+// Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, move into
+// place, fsync the directory). With `noReplace` an existing file is never replaced (the move fails with
+// EEXIST). Returns an empty string on success, else the system's reason, and sets `*error` (when given) to
+// the errno of the failure (EEXIST: the file exists), 0 on success; nothing partial is left behind either
+// way. A target that exists and is not a regular file is never replaced: a character device or a FIFO
+// (/dev/null, a named pipe) is written straight into unless `noReplace`, anything else is refused as "not a
+// regular file" (error 0).
+std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace,
+                            int* error = nullptr);
 
 // ---------------------------------------------------------------------------------------------------------------
 // clock.cpp

@@ -155,8 +155,8 @@ struct UiMainWindowDesc {
     unsigned acceleratorsId = 0;  // UiResources::accelerators; they act while the main window is active
     unsigned iconId = 0, smallIconId = 0;
     UiProc proc = nullptr; // receives keys, wheel, commands, kUiMsgDestroy
-    std::function<void(const std::string& ansiPath)>
-        fileDropped; // a file dropped on the window (may be empty)
+    // A file dropped on the window (may be empty).
+    std::function<void(const std::string& ansiPath)> fileDropped;
 };
 
 // Creates the main window, hidden. 0 when it cannot be created.
@@ -202,6 +202,10 @@ std::string UiGetCaption(UiHandle window);
 // Controls by ID. Texts of statics, buttons and edits:
 void UiSetItemText(UiHandle dialog, int id, std::string_view ansiText);
 std::string UiGetItemText(UiHandle dialog, int id);
+// The text as typed, for a text that becomes a file name: false (and `ansiText` empty) when it holds a
+// character that Windows-1252 cannot represent. Nothing is replaced by '?', as UiGetItemText does for
+// display.
+bool UiGetItemTextExact(UiHandle dialog, int id, std::string& ansiText);
 void UiSetFocus(UiHandle dialog, int id);
 // Combo and list boxes: lines in insertion order; an empty list has no selection (-1).
 int UiListAdd(UiHandle dialog, int id, std::string_view ansiText); // the new line's index

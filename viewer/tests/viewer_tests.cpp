@@ -1,45 +1,15 @@
-// The viewer's loading: texture-path resolution, the scale text, materials and textures with their messages,
+// The viewer's loading: the scale text, materials and textures with their messages,
 // and the model switch with its fallback to the default model.
 #include "viewer_test_support.h"
 
 #include <clocale>
+#include <sys/stat.h>
 
 namespace {
 
 using viewertest::BoxesX;
 using viewertest::ScratchGame;
 using viewertest::ViewerTest;
-
-TEST(GetTexturePath, RewritesTheGamesNamesToItsDdsFiles) {
-    struct Case {
-        const char* name;
-        const char* path;
-    } cases[] = {
-        {"scenes\\textures\\wagon_01.bmp", "..\\TEXTURES\\WAGON_01.DDS"},
-        {"C:\\Games\\Scenes\\Tex\\Roof.Bmp",
-         "..\\TEX\\ROOF.DDS"}, // marker in any case; drive and dirs dropped
-        {"scenes\\textures\\a.bmp.bmp", "..\\TEXTURES\\A.DDS.DDS"}, // every ".BMP"
-        {"scenes\\textures\\a.BMPX", "..\\TEXTURES\\A.DDSX"},
-        {"scenes\\textures\\a.dds", "..\\TEXTURES\\A.DDS"},
-        {"scenes\\textures\\a.tga", "..\\TEXTURES\\A.TGA"},
-        {"old_scenes\\scenes\\t.bmp", "..\\SCENES\\T.DDS"},               // the first occurrence counts
-        {"scenes\\textures\\x.bmp \t", "..\\TEXTURES\\X.DDS"},            // white space at the end stripped
-        {"scenes\\\\textures\\\\x.bmp", "..\\\\TEXTURES\\\\X.DDS"},       // doubled separators stay doubled
-        {"scenes\\textures\\\xe4pfel.bmp", "..\\TEXTURES\\\xc4PFEL.DDS"}, // Windows-1252 letters upper-cased
-        // Without the marker: the name as written, upper-cased, ".BMP" replaced, relative to the X-file.
-        {"roof.bmp", "ROOF.DDS"},
-        {"tex\\roof.bmp", "TEX\\ROOF.DDS"},
-        {"scenes/textures/roof.bmp", "SCENES/TEXTURES/ROOF.DDS"},
-        {"scenesX\\roof.bmp", "SCENESX\\ROOF.DDS"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(GetTexturePath(c.name), c.path);
-    }
-    // No length limit: a long name is resolved whole.
-    const std::string longName = "scenes\\" + std::string(400, 'a') + ".bmp";
-    EXPECT_EQ(GetTexturePath(longName), "..\\" + std::string(400, 'A') + ".DDS");
-}
 
 TEST(GetScaleValue, ReadsLikeAtofInTheCLocale) {
     struct Case {
@@ -164,7 +134,8 @@ TEST_F(Loading, InvalidFileShowsXFileNotFoundAndTheDefaultModel) {
 
     ASSERT_GE(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
-    EXPECT_EQ(recorder.messages[0].text, "X-file not found!");
+    // The file is there: the reader's reason follows on the next line.
+    EXPECT_EQ(recorder.messages[0].text, "X-file not found!\nline 2: face 0 uses vertex 7 of 3");
     EXPECT_EQ(recorder.messages[0].icon, MsgIcon::Stop);
     for (std::size_t i = 1; i < recorder.messages.size(); ++i)
         EXPECT_NE(recorder.messages[i].caption, "X-file not found!") << "the default model did not load";
@@ -215,7 +186,30 @@ TEST_F(Loading, MissingDirectoryIsAFailedLoadNotALookupElsewhere) {
     if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
     ASSERT_FALSE(recorder.messages.empty());
     EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
+    EXPECT_EQ(recorder.messages[0].text, "X-file not found!");
     EXPECT_EQ(szFileName, "VekVoxa.x");
+}
+
+TEST_F(Loading, AnXFileThatIsThereButCannotBeReadSaysWhy) {
+    ScratchGame game;
+    game.Write("scenes/xfiles/one.x", BoxesX({{"1.0;1.0;1.0;1.0;", ""}}));
+    ASSERT_EQ(::mkfifo((game.XDir() + "/pipe.x").c_str(), 0600), 0);
+    struct Row {
+        const char* name;
+        const char* text;
+    } rows[] = {
+        {"pipe.x", "X-file not found!\nthe file cannot be read: not a regular file"},
+        {"gone.x", "X-file not found!"}, // a missing file needs no reason
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        MessageRecorder recorder;
+        LoadModel(r.name, "1.0", game.XDir());
+        if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
+        ASSERT_FALSE(recorder.messages.empty());
+        EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
+        EXPECT_EQ(recorder.messages[0].text, r.text);
+    }
 }
 
 TEST_F(Loading, WithoutDefaultModelTheViewerHoldsNoMesh) {

@@ -27,8 +27,8 @@ TEST(Ini, ExactBytesAfterASequenceOfWrites) {
     EXPECT_EQ(WritePrivateProfileStringA("setup", "VekDir", "/games/vek/", path), "");
     EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/games/vek/\r\n");
     EXPECT_EQ(WritePrivateProfileStringA("other", "b", "2", path), "");
-    EXPECT_EQ(WritePrivateProfileStringA("SETUP", "second", "x", path),
-              ""); // the section without regard to case
+    // The section without regard to case.
+    EXPECT_EQ(WritePrivateProfileStringA("SETUP", "second", "x", path), "");
     EXPECT_EQ(WritePrivateProfileStringA("Setup", "VEKDIR", "/new/", path), ""); // replaces, keeps its place
     EXPECT_EQ(WritePrivateProfileStringA("other", "a", "", path), "");
     EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/new/\r\nsecond=x\r\n[other]\r\nb=2\r\na=\r\n");
@@ -63,8 +63,8 @@ TEST(Ini, ReadsLfAndCrLfAndKeepsForeignLines) {
 
     ScratchDir dir;
     dir.write("a.ini", text);
-    EXPECT_EQ(GetPrivateProfileStringA("setup", "VekDir", "", dir.path + "a.ini"),
-              "/quoted dir/"); // quotes go
+    // Quotes go.
+    EXPECT_EQ(GetPrivateProfileStringA("setup", "VekDir", "", dir.path + "a.ini"), "/quoted dir/");
     // Latin-1 capitals fold as well.
     dir.write("b.ini", "[\xC4nderung]\r\n\xDC=1\r\n");
     EXPECT_EQ(GetPrivateProfileStringA("\xE4nderung", "\xFC", "", dir.path + "b.ini"), "1");

@@ -134,12 +134,46 @@ TEST(Files, AtomicWriteNeverReplacesWhenAskedAndLeavesNoTemporaryFile) {
     EXPECT_EQ(WriteFileAtomic(dir.path + "a.txt", "three", false), "");
     EXPECT_EQ(dir.read("a.txt"), "three");
     EXPECT_EQ(WriteFileAtomic(dir.path + "no/such/b.txt", "x", true), "No such file or directory");
+    // The reason comes with its error code: callers tell "the file exists" by the code, not by the text.
+    int code = -1;
+    EXPECT_EQ(WriteFileAtomic(dir.path + "a.txt", "four", true, &code), "File exists");
+    EXPECT_EQ(code, EEXIST);
+    EXPECT_EQ(WriteFileAtomic(dir.path + "no/b.txt", "x", false, &code), "No such file or directory");
+    EXPECT_EQ(code, ENOENT);
+    EXPECT_EQ(WriteFileAtomic(dir.path + "a.txt", "five", false, &code), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(dir.read("a.txt"), "five");
     std::vector<std::string> names;
     ListFiles(dir.path, "", names);
     EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
     struct stat st {};
     ASSERT_EQ(stat((dir.path + "a.txt").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & 0044, 0u) << "a written file is readable like any other new file";
+}
+
+TEST(Files, AtomicWriteGoesStraightIntoADeviceAndRefusesOtherKinds) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path + "d");
+    struct Row {
+        std::string path;
+        bool noReplace;
+        const char* reason;
+    } rows[] = {
+        {"/dev/null", false, ""},
+        {"/dev/null", true, "not a regular file"},
+        {dir.path + "d", false, "Is a directory"},
+        {dir.path + "d", true, "Is a directory"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.path + (r.noReplace ? " noReplace" : ""));
+        EXPECT_EQ(WriteFileAtomic(r.path, "bytes", r.noReplace), r.reason);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    std::vector<std::string> names;
+    ListFiles(dir.path, "", names);
+    EXPECT_TRUE(names.empty());
 }
 
 TEST(Strings, TableInThreeLanguages) {

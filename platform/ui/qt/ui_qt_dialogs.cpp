@@ -372,6 +372,23 @@ std::string UiGetItemText(UiHandle dialog, int id) {
     return std::string();
 }
 
+bool UiGetItemTextExact(UiHandle dialog, int id, std::string& ansiText) {
+    ansiText.clear();
+    QWidget* w = QtControl(dialog, id);
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(w))
+        text = label->text();
+    else if (auto* button = qobject_cast<QPushButton*>(w))
+        text = button->text();
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        text = edit->text();
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        text = group->title();
+    if (Utf8ToAnsi(text.toStdString(), ansiText)) return true;
+    ansiText.clear();
+    return false;
+}
+
 void UiSetFocus(UiHandle dialog, int id) {
     if (QWidget* w = QtControl(dialog, id)) w->setFocus(Qt::OtherFocusReason);
 }

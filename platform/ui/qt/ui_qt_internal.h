@@ -1,14 +1,23 @@
-// Inside the Qt backend: the registry of windows behind the handles, shared by its source files.
+// Inside the Qt backend: the registry of windows behind the handles and what its source files share.
+//   ui_qt_app.cpp      the application object, the registry, text conversion, the event loop, posted messages
+//   ui_qt_window.cpp   the main window: its making, close and destruction (of every window)
+//   ui_qt_menus.cpp    the main window's menu bar, its accelerators and the menu items' states
+//   ui_qt_input.cpp    keys and the wheel, to the main window's procedure
+//   ui_qt_render.cpp   the render area and the program's GL context behind the graphics device's window seam
+//   ui_qt_choosers.cpp message boxes, the file and folder choosers, links opened in the browser
+//   ui_qt_dialogs.cpp  dialogs made from templates and their controls
 #pragma once
 
 #include "platform/ui/ui.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <map>
 
+class QKeyEvent;
 class QMainWindow;
 
 // One window behind a handle: the main window or a dialog made from a template.
@@ -20,6 +29,11 @@ struct QtWindowEntry {
     std::map<unsigned, class QAction*> menu;   // main window: menu actions by command
 };
 
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_app.cpp
+
+// Whether UiQtStart has made the application object.
+bool QtStarted();
 // Live windows by handle. Written when windows are made and destroyed; read by every operation on a handle.
 std::map<UiHandle, QtWindowEntry>& QtWindows();
 QtWindowEntry* QtFind(UiHandle handle);
@@ -27,7 +41,41 @@ QWidget* QtControl(UiHandle dialog, int id);
 UiHandle QtNewHandle();
 
 QString QtFromAnsi(std::string_view ansi);
-std::string QtToAnsi(const QString& text); // characters Windows-1252 lacks become '?'
+// Characters Windows-1252 lacks become '?'.
+std::string QtToAnsi(const QString& text);
 
 // Calls the window's procedure (nothing when the window is gone).
 std::intptr_t QtSend(UiHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_window.cpp
+
+// The close of the main window (close box, Alt+F4 from the window manager, a posted close): the procedure
+// hears of it, then the window goes.
+void QtCloseMainWindow(UiHandle handle);
+
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_menus.cpp
+
+// Fills the window's menu bar from the menu resource `menuId`; each item sends its command to the procedure
+// of `handle`, and `entry` remembers its action.
+void QtBuildMenuBar(QMainWindow* window, unsigned menuId, QtWindowEntry& entry, UiHandle handle);
+// Makes the accelerators of resource `acceleratorsId` shortcuts of the window (not of its dialogs).
+void QtAddAccelerators(QMainWindow* window, unsigned acceleratorsId, UiHandle handle);
+
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_input.cpp
+
+// A key pressed in the main window: the menu bar's keys go to a highlighted menu bar, the program's keys to
+// the procedure of `handle`.
+void QtSendKey(QMainWindow* window, UiHandle handle, QKeyEvent* e);
+// Sends the keys and the wheel over `area` to the main window.
+void QtForwardAreaInput(QWidget* area, QMainWindow* window, UiHandle handle);
+
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_render.cpp
+
+// The render area of main window `handle`, filled with `background`. Where OpenGL widgets exist, the
+// program's GL context is made with it and becomes the window's render context; elsewhere the area is a plain
+// widget.
+QWidget* QtCreateRenderArea(UiHandle handle, const QColor& background);

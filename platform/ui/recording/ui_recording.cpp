@@ -10,7 +10,8 @@ namespace {
 
 struct RecControl {
     UiControlKind kind = UiControlKind::Static;
-    std::string text; // ANSI
+    std::string text;  // ANSI; a typed character that Windows-1252 lacks shows as '?'
+    bool exact = true; // false after UiRecTypeUnicode typed such a character
     std::vector<std::string> lines;
     int selection = -1;
     std::vector<int> tabStops;
@@ -235,6 +236,12 @@ std::string UiGetItemText(UiHandle dialog, int id) {
     return c ? c->text : std::string();
 }
 
+bool UiGetItemTextExact(UiHandle dialog, int id, std::string& ansiText) {
+    const RecControl* c = Control(dialog, id);
+    ansiText = c && c->exact ? c->text : std::string();
+    return !c || c->exact;
+}
+
 void UiSetFocus(UiHandle dialog, int id) {
     if (RecWindow* w = Find(dialog); w && w->controls.count(id)) w->focus = id;
 }
@@ -414,7 +421,31 @@ void UiRecSelect(UiHandle dialog, int id, int index) {
 }
 
 void UiRecType(UiHandle dialog, int id, std::string_view ansiText) {
-    if (RecControl* c = Control(dialog, id)) c->text = std::string(ansiText);
+    if (RecControl* c = Control(dialog, id)) {
+        c->text = std::string(ansiText);
+        c->exact = true;
+    }
+}
+
+void UiRecTypeUnicode(UiHandle dialog, int id, std::string_view utf8Text) {
+    RecControl* c = Control(dialog, id);
+    if (!c) return;
+    c->text.clear();
+    c->exact = true;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(utf8Text.data());
+    const auto* end = p + utf8Text.size();
+    while (p < end) {
+        char32_t cp = 0;
+        const std::size_t n = DecodeUtf8Char(p, end, cp);
+        std::string one;
+        if (Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(p), n), one)) {
+            c->text += one;
+        } else {
+            c->text += '?';
+            c->exact = false;
+        }
+        p += n;
+    }
 }
 
 void UiRecCloseBox(UiHandle window) {

@@ -49,14 +49,16 @@ std::intptr_t UiRecDialogResult(UiHandle dialog); // the result given to UiEndDi
 
 // A user's actions. Each goes to the procedure as the real window system would send it.
 void UiRecClick(UiHandle dialog, int id); // button or link: kUiMsgCommand (id, clicked)
-void UiRecSelect(UiHandle dialog, int id,
-                 int index); // list line chosen: selection set, then (id, sel change)
+// A list line chosen: the selection set, then kUiMsgCommand (id, sel change).
+void UiRecSelect(UiHandle dialog, int id, int index);
 void UiRecType(UiHandle dialog, int id, std::string_view ansiText); // an edit's text replaced
+// An edit's text replaced by UTF-8 text, which may hold characters that Windows-1252 lacks (shown as '?').
+void UiRecTypeUnicode(UiHandle dialog, int id, std::string_view utf8Text);
 void UiRecCloseBox(UiHandle window);          // dialog: kUiIdCancel; main window: kUiMsgClose
 void UiRecKey(UiHandle window, unsigned key); // main window: kUiMsgKeyDown
 void UiRecWheel(UiHandle window, int delta);  // main window: kUiMsgMouseWheel
-void UiRecMenuCommand(UiHandle window,
-                      unsigned command); // menu item or accelerator: kUiMsgCommand (command, 0)
+// A menu item or accelerator: kUiMsgCommand (command, 0).
+void UiRecMenuCommand(UiHandle window, unsigned command);
 void UiRecSetMinimised(UiHandle window, bool minimised);
 // Delivers the posted messages (as the event loop would).
 void UiRecDeliverPosted();
