@@ -79,7 +79,10 @@ int WriteThumbnail(const RenderSettings& s, const std::string& ansiOut) {
     std::string why;
     GfxDevice* device = CreateDevice(target, &why);
     if (!device) return Failure("no graphics device (" + why + ")");
-    Thumbnail t = DrawThumbnail(device, s.file);
+    // The X-file's directory stands where the model switch would make it current, as for the frame.
+    std::string dir, name;
+    SplitPath(s.file, dir, name);
+    Thumbnail t = DrawThumbnail(device, dir, name);
     ReleaseDevice(device);
     // A texture that did not load is reported as the viewer reports it; the subset is drawn without it.
     for (const std::string& path : t.missingTextures)

@@ -200,7 +200,8 @@ int WriteThumbnails(const ThumbnailsSettings& s) {
     if (outAnsi.back() != '/') outAnsi += '/';
 
     const LoadedGame game = LoadGame(dir);
-    const std::string xfilesDir = dir + "scenes\\xfiles\\";
+    // Where the XLI dialog's "Show Model" has the viewer load a model's X-file.
+    const std::string xfilesDir = dir + "scenes\\xfiles";
 
     // One job per distinct X-file (as resolved on disk), in the order of first use.
     std::vector<ModelRow> rows;
@@ -218,11 +219,11 @@ int WriteThumbnails(const ThumbnailsSettings& s) {
             if (r.model->XFile.empty()) {
                 r.error = "the entry names no X-file";
             } else {
-                const std::string path = xfilesDir + r.model->XFile;
-                auto [it, added] = jobOfFile.emplace(DiskPath(path), jobs.size());
+                auto [it, added] =
+                    jobOfFile.emplace(DiskPath(GetPathIn(xfilesDir, r.model->XFile)), jobs.size());
                 if (added) {
                     pngs.push_back(GetThumbnailFileName(r.model->XFile, taken));
-                    jobs.push_back(ThumbnailJob{path, outAnsi + pngs.back()});
+                    jobs.push_back(ThumbnailJob{xfilesDir, r.model->XFile, outAnsi + pngs.back()});
                     modelsOfJob.push_back(0);
                 }
                 r.job = static_cast<std::ptrdiff_t>(it->second);
@@ -251,9 +252,13 @@ int WriteThumbnails(const ThumbnailsSettings& s) {
             r.error = outcomes[static_cast<std::size_t>(r.job)].error;
         if (!r.error.empty()) ++failed;
     }
-    std::size_t drawn = 0;
-    for (const ThumbnailOutcome& o : outcomes)
+    std::size_t drawn = 0, withoutDevice = 0;
+    for (const ThumbnailOutcome& o : outcomes) {
         drawn += o.written ? 1 : 0;
+        withoutDevice += o.error.rfind("no graphics device", 0) == 0 ? 1 : 0;
+    }
+    // Said once on stderr as well: no picture at all can be made on this system.
+    if (withoutDevice != 0 && withoutDevice == outcomes.size()) Failure(outcomes.front().error);
 
     int code = failed == 0 ? kExitOk : kExitFailure;
     for (const auto& [name, text] :

@@ -1,5 +1,6 @@
-// What the tests share: a scratch directory that is removed afterwards (the current directory kept), and a
-// DDS file builder (dds_builder.cpp).
+// What the tests share: a scratch directory that is removed afterwards (the current directory kept), the
+// verdict of a test that found no OpenGL device (require_gl.cpp), a case run as an unprivileged user
+// (unprivileged.cpp), and a DDS file builder (dds_builder.cpp).
 #pragma once
 
 #include "platform/sys/sys.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -38,6 +40,26 @@ struct ScratchDir {
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 };
+
+// ---------------------------------------------------------------------------------------------------------------
+// require_gl.cpp: a test that needs OpenGL and found no device
+
+// Records the test as skipped, or as failed when the environment sets VV_REQUIRE_GL=1 (CI does: a broken
+// driver setup must not pass as green). `why` says what was missing. The caller returns after it: use
+// VV_SKIP_WITHOUT_GL.
+void SkipOrFailWithoutGl(const std::string& why, const char* file, int line);
+
+#define VV_SKIP_WITHOUT_GL(why)                                                                              \
+    do {                                                                                                     \
+        SkipOrFailWithoutGl(why, __FILE__, __LINE__);                                                        \
+        return;                                                                                              \
+    } while (0)
+
+// unprivileged.cpp: runs `body` in a child process, as the unprivileged user nobody (65534) when this process
+// is root, as this user otherwise, and returns what it returned ("child failed: ..." when the child did not
+// get that far). Files the body must reach need to be open to that user.
+std::string RunAsUnprivilegedUser(const std::function<std::string()>& body);
+constexpr unsigned kNobodyId = 65534;
 
 // ---------------------------------------------------------------------------------------------------------------
 // dds_builder.cpp: DDS files as a writer would lay them out

@@ -89,7 +89,7 @@ bool ReadAll(int fd, void* data, std::size_t size) {
 ThumbnailOutcome DrawThumbnailJob(GfxDevice* device, const ThumbnailJob& job) {
     ThumbnailOutcome o;
     try {
-        Thumbnail t = DrawThumbnail(device, job.ansiXFile);
+        Thumbnail t = DrawThumbnail(device, job.ansiXDir, job.ansiXFileName);
         if (!t.error.empty()) {
             o.error = t.error;
             return o;

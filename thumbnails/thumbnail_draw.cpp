@@ -1,6 +1,7 @@
 // One thumbnail: the X-file's mesh and textures on the device, framed on its bounding sphere, read back.
 #include "thumbnails.h"
 
+#include "catalogue/catalogue.h"
 #include "formats/xfile/xfile.h"
 #include "platform/sys/sys.h"
 #include "viewer/viewer.h"
@@ -12,12 +13,6 @@ namespace {
 
 // Half the viewer's field of view (45 degrees), which the sphere fills across the picture's shorter side.
 constexpr float kHalfFov = 0.3926991f;
-
-// The directory part of an ANSI path with its separator ("" for a bare name).
-std::string DirectoryOf(std::string_view path) {
-    const std::size_t at = path.find_last_of("/\\");
-    return at == std::string_view::npos ? std::string() : std::string(path.substr(0, at + 1));
-}
 
 std::string ReasonOf(const XLoadError& e) {
     return e.line == 0 && e.offset == 0 ? e.reason : e.describe();
@@ -107,7 +102,14 @@ bool GetBoundingSphere(const std::vector<GfxVertex>& vertices, const std::vector
     return true;
 }
 
-Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXFile) {
+std::string GetPathIn(std::string_view ansiDir, std::string_view ansiName) {
+    if (!ansiName.empty() && ansiName[0] == '/') return std::string(ansiName);
+    std::string path(ansiDir);
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path += ansiName;
+}
+
+Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXDir, std::string_view ansiXFileName) {
     Thumbnail t;
     if (!device) {
         t.error = "no graphics device";
@@ -116,7 +118,7 @@ Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXFile) {
     try {
         XMesh x;
         XLoadError loadError;
-        if (!LoadXFile(ansiXFile, x, loadError)) {
+        if (!LoadXFile(GetPathIn(ansiXDir, ansiXFileName), x, loadError)) {
             t.error = ReasonOf(loadError);
             return t;
         }
@@ -146,8 +148,8 @@ Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXFile) {
             return t;
         }
         data = GfxMeshData{};
-        // As the viewer: one material per subset, each texture name resolved from the X-file's directory.
-        const std::string dir = DirectoryOf(ansiXFile);
+        // As the viewer: one material per subset, each texture name resolved from the directory that the
+        // model switch makes current.
         const std::size_t count = std::min<std::size_t>(x.materials.size(), GetMeshSubsetCount(m.mesh));
         m.materials.reserve(count);
         m.textures.assign(count, nullptr);
@@ -155,7 +157,7 @@ Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXFile) {
             const XMaterial& source = x.materials[i];
             m.materials.push_back(ViewerMaterial(source));
             if (source.textureFilename.empty()) continue;
-            const std::string path = dir + GetTexturePath(source.textureFilename);
+            const std::string path = GetPathIn(ansiXDir, GetTexturePath(source.textureFilename));
             std::string why;
             m.textures[i] = CreateTextureFromFile(device, path, why);
             if (!m.textures[i]) t.missingTextures.push_back(path);

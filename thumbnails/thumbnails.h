@@ -32,13 +32,16 @@ struct Thumbnail {
     std::vector<std::string> missingTextures; // resolved paths (ANSI) of textures that did not load
 };
 
-// Draws the model of the X-file at `ansiXFile` on `device` (an offscreen device of the picture's size): seen
-// from the viewer's angle at clock 0, coloured and textured as the viewer colours it (textures resolved from
-// the X-file's directory as the viewer resolves them; a texture that does not load leaves its subset
-// untextured, as in the viewer), centred on its bounding sphere and framed so that the sphere touches the
-// picture's shorter sides, on a transparent background. A file that does not read as an .x file, a mesh
-// without faces, with positions that are not finite numbers or with no extent give an error and no picture.
-Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXFile);
+// Draws the model of the X-file `ansiXFileName` in `ansiXDir` (as the viewer's model switch takes them: the
+// name relative to the directory, or absolute) on `device` (an offscreen device of the picture's size): seen
+// from the viewer's angle at clock 0, coloured and textured as the viewer colours it (texture names resolved
+// from `ansiXDir` as the viewer resolves them; a texture that does not load leaves its subset untextured, as
+// in the viewer), centred on its bounding sphere and framed so that the sphere touches the picture's shorter
+// sides, on a transparent background. A file that does not read as an .x file, a mesh without faces, with
+// positions that are not finite numbers or with no extent give an error and no picture.
+Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXDir, std::string_view ansiXFileName);
+// The path of `name` in `dir` as the model switch finds it: `name` itself when absolute.
+std::string GetPathIn(std::string_view ansiDir, std::string_view ansiName);
 
 // The bounding sphere that a thumbnail frames: the centre of the box around the positions that faces use,
 // and the largest distance of one of them from it. False when no face uses a vertex or a position is not a
@@ -49,9 +52,11 @@ bool GetBoundingSphere(const std::vector<GfxVertex>& vertices, const std::vector
 // ---------------------------------------------------------------------------------------------------------------
 // thumbnail_batch.cpp: many pictures, on worker processes
 
-// One picture to make: the X-file drawn and written as a PNG to `ansiPng` (whole or not at all).
+// One picture to make: the X-file (as DrawThumbnail takes it) drawn and written as a PNG to `ansiPng` (whole
+// or not at all).
 struct ThumbnailJob {
-    std::string ansiXFile;
+    std::string ansiXDir;
+    std::string ansiXFileName;
     std::string ansiPng;
 };
 struct ThumbnailOutcome {

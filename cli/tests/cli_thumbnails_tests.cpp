@@ -47,7 +47,7 @@ TEST(CliThumbnails, TheDemoGameGetsEveryPictureAndItsIndex) {
     ScratchDir dir;
     const std::string out = dir.path + "new/out"; // created with its parent
     const RunResult r = RunCli("thumbnails '" + kSamples + "' -o '" + out + "' --size 64 --jobs 2");
-    if (NoDevice(r)) GTEST_SKIP() << r.err;
+    if (NoDevice(r)) VV_SKIP_WITHOUT_GL(r.err);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.out.empty());
     // stderr is no terminal here: one summary line, no progress.
@@ -120,7 +120,7 @@ TEST(CliThumbnails, ModelsWithoutAPictureGetTheirReasonAndTheRestIsWritten) {
     std::filesystem::create_directories(out + "/house.png");
 
     const RunResult r = RunCli("thumbnails '" + copy.game() + "' -o '" + out + "'", "timeout 120 ");
-    if (NoDevice(r)) GTEST_SKIP() << r.err;
+    if (NoDevice(r)) VV_SKIP_WITHOUT_GL(r.err);
     ASSERT_EQ(r.exitCode, 1) << r.err; // not 124: nothing waited on the FIFO
     const std::string summary = IndexSummary(out + "/index.json");
     const auto row = [&](const std::string& start) {
@@ -163,7 +163,7 @@ TEST(CliThumbnails, AFailedWriteLeavesNoPartOfAFile) {
     // Files may grow to 1 KiB only: the larger pictures and the index cannot be written, the smaller can.
     const RunResult r = RunCli("thumbnails '" + kSamples + "' -o '" + dir.path + "out' --size 32",
                                "trap '' XFSZ; ulimit -f 1; ");
-    if (NoDevice(r)) GTEST_SKIP() << r.err;
+    if (NoDevice(r)) VV_SKIP_WITHOUT_GL(r.err);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Error: " + dir.path + "out/index.json: File too large"), std::string::npos)
         << r.err;
@@ -238,7 +238,7 @@ TEST(CliThumbnails, BadArgumentsAndOutputFolders) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         const RunResult r = RunCli(c.args);
-        if (NoDevice(r)) continue;
+        if (NoDevice(r)) VV_SKIP_WITHOUT_GL(r.err);
         EXPECT_EQ(r.exitCode, c.code) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
@@ -249,7 +249,7 @@ TEST(CliThumbnails, BadArgumentsAndOutputFolders) {
     // A wide thumbnail keeps WxH.
     const RunResult wide =
         RunCli("render " + loco + " -o '" + dir.path + "wide.png' --thumbnail --size 96x48");
-    if (NoDevice(wide)) return;
+    if (NoDevice(wide)) VV_SKIP_WITHOUT_GL(wide.err);
     ASSERT_EQ(wide.exitCode, 0) << wide.err;
     Image image;
     std::string why;

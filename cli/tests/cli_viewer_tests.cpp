@@ -35,7 +35,7 @@ TEST(CliRender, DrawsEverySampleModelAndTheDefaultModel) {
     for (const char* model : models) {
         SCOPED_TRACE(model);
         const CliRun r = Cli("render '" + kSource + "/" + model + "' -o '" + png + "' --size 160x120");
-        if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) GTEST_SKIP() << r.err;
+        if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) VV_SKIP_WITHOUT_GL(r.err);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("X-file not found!"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Texture not found!"), std::string::npos) << r.err;
@@ -64,7 +64,7 @@ TEST(CliRender, FileThatDoesNotLoadFallsBackToTheDefaultModel) {
     const std::string bad = dir.path + "bad.x", png = dir.path + "bad.png";
     std::ofstream(bad) << "not an x file";
     const CliRun r = Cli("render '" + bad + "' -o '" + png + "' --size 64x64");
-    if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) GTEST_SKIP() << r.err;
+    if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) VV_SKIP_WITHOUT_GL(r.err);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("X-file not found!"), std::string::npos);
     EXPECT_TRUE(FileExists(png));
@@ -77,7 +77,7 @@ TEST(CliRender, APngThatCannotBeWrittenFailsAndLeavesTheOldFileWhole) {
     // Files may grow to 1 KiB only: the PNG does not fit, and its write fails with the system's reason.
     const CliRun r = Cli("render " + model + " -o '" + dir.path + "OUT.png' --size 160x120",
                          "trap '' XFSZ; ulimit -f 1; ");
-    if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) GTEST_SKIP() << r.err;
+    if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) VV_SKIP_WITHOUT_GL(r.err);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Error: " + dir.path + "OUT.png: File too large"), std::string::npos) << r.err;
     EXPECT_EQ(dir.read("OUT.png"), "the old picture");

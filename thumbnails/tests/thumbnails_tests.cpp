@@ -73,7 +73,8 @@ class ThumbnailTest : public testing::Test {
         device_ = CreateDevice(target);
         return device_ != nullptr;
     }
-    std::string XPath(const std::string& name) const { return dir_.path + "scenes/xfiles/" + name; }
+    std::string XDir() const { return dir_.path + "scenes/xfiles"; }
+    std::string XPath(const std::string& name) const { return XDir() + "/" + name; }
 
     ScratchDir dir_;
     GfxDevice* device_ = nullptr;
@@ -81,7 +82,7 @@ class ThumbnailTest : public testing::Test {
 
 #define VV_NEED_DEVICE(w, h)                                                                                 \
     do {                                                                                                     \
-        if (!NeedDevice(w, h)) GTEST_SKIP() << "no OpenGL device (no EGL display)";                          \
+        if (!NeedDevice(w, h)) VV_SKIP_WITHOUT_GL("no offscreen device");                                    \
     } while (0)
 
 TEST_F(ThumbnailTest, AModelOfAnySizeAnywhereFillsThePictureCentred) {
@@ -93,7 +94,7 @@ TEST_F(ThumbnailTest, AModelOfAnySizeAnywhereFillsThePictureCentred) {
     Covered first;
     for (const char* name : {"unit.x", "far.x", "tiny.x"}) {
         SCOPED_TRACE(name);
-        const Thumbnail t = DrawThumbnail(device_, XPath(name));
+        const Thumbnail t = DrawThumbnail(device_, XDir(), name);
         ASSERT_EQ(t.error, "");
         ASSERT_EQ(t.picture.width, 96u);
         ASSERT_EQ(t.picture.height, 96u);
@@ -118,7 +119,7 @@ TEST_F(ThumbnailTest, AWidePictureFramesTheSphereInItsHeight) {
     VV_NEED_DEVICE(160, 80);
     const double far[3] = {-20, 30, 40};
     dir_.write("scenes/xfiles/oct.x", OctahedronX(far, 3.0));
-    const Thumbnail t = DrawThumbnail(device_, XPath("oct.x"));
+    const Thumbnail t = DrawThumbnail(device_, XDir(), "oct.x");
     ASSERT_EQ(t.error, "");
     const Covered c = CoveredBox(t.picture);
     EXPECT_LE(c.top, 5);
@@ -128,20 +129,45 @@ TEST_F(ThumbnailTest, AWidePictureFramesTheSphereInItsHeight) {
     EXPECT_LE(std::abs((c.left + c.right) - 159), 2);
 }
 
-TEST_F(ThumbnailTest, AMissingTextureLeavesTheModelDrawnAsTheViewerDrawsIt) {
+TEST_F(ThumbnailTest, TexturesResolveAsTheViewerResolvesThem) {
     VV_NEED_DEVICE(32, 32);
     const double origin[3] = {0, 0, 0};
-    dir_.write("scenes/xfiles/oct.x", OctahedronX(origin, 1.0, "scenes\\textures\\gone.bmp"));
-    const Thumbnail t = DrawThumbnail(device_, XPath("oct.x"));
-    ASSERT_EQ(t.error, "");
-    ASSERT_EQ(t.missingTextures.size(), 1u);
-    EXPECT_NE(t.missingTextures[0].find("GONE.DDS"), std::string::npos) << t.missingTextures[0];
-    // Untextured: the material's colour (ambient = diffuse under white light), opaque.
-    const std::uint8_t* centre = &t.picture.rgba[(16 * 32 + 16) * 4];
-    EXPECT_NEAR(centre[0], 204, 1);
-    EXPECT_NEAR(centre[1], 102, 1);
-    EXPECT_NEAR(centre[2], 51, 1);
-    EXPECT_EQ(centre[3], 255);
+    const std::vector<std::uint8_t> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    dir_.write("scenes/textures/blue.dds", MakeDdsFromRgba(2, 2, blue));
+    std::filesystem::create_directories(XDir() + "/sub");
+    dir_.write("scenes/xfiles/sub/oct.x", OctahedronX(origin, 1.0, "scenes\\textures\\blue.bmp"));
+    dir_.write("scenes/xfiles/gone.x", OctahedronX(origin, 1.0, "scenes\\textures\\gone.bmp"));
+    const struct {
+        std::string dir, name;
+        const char* missing; // the resolved texture that does not load, or null
+        std::uint8_t rgb[3];
+    } cases[] = {
+        // From the directory the model switch makes current (scenes/xfiles for a catalogue model), whatever
+        // folder the name holds: ..\TEXTURES\BLUE.DDS is scenes/textures/blue.dds.
+        {XDir(), "sub/oct.x", nullptr, {0, 0, 51}},
+        {XDir(), "sub\\oct.x", nullptr, {0, 0, 51}},
+        {XDir() + "/sub", "oct.x", "..\\TEXTURES\\BLUE.DDS", {204, 102, 51}},
+        // The texel modulated by the material's colour (0.8, 0.4, 0.2); a missing texture leaves the subset
+        // in
+        // that colour (ambient = diffuse under white light), opaque.
+        {XDir(), "gone.x", "..\\TEXTURES\\GONE.DDS", {204, 102, 51}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir + " " + c.name);
+        const Thumbnail t = DrawThumbnail(device_, c.dir, c.name);
+        ASSERT_EQ(t.error, "");
+        if (c.missing) {
+            ASSERT_EQ(t.missingTextures.size(), 1u);
+            EXPECT_NE(t.missingTextures[0].find(c.missing), std::string::npos) << t.missingTextures[0];
+        } else {
+            EXPECT_TRUE(t.missingTextures.empty());
+        }
+        const std::uint8_t* centre = &t.picture.rgba[(16 * 32 + 16) * 4];
+        EXPECT_NEAR(centre[0], c.rgb[0], 1);
+        EXPECT_NEAR(centre[1], c.rgb[1], 1);
+        EXPECT_NEAR(centre[2], c.rgb[2], 1);
+        EXPECT_EQ(centre[3], 255);
+    }
 }
 
 TEST_F(ThumbnailTest, FilesThatGiveNoPicture) {
@@ -166,7 +192,7 @@ TEST_F(ThumbnailTest, FilesThatGiveNoPicture) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Thumbnail t = DrawThumbnail(device_, XPath(c.name));
+        const Thumbnail t = DrawThumbnail(device_, XDir(), c.name);
         EXPECT_NE(t.error.find(c.error), std::string::npos) << t.error;
         EXPECT_TRUE(t.picture.rgba.empty());
     }
@@ -200,7 +226,7 @@ TEST_F(ThumbnailTest, TheBatchWritesEveryPictureWholeAndReportsEachFailure) {
         GfxWindow probe;
         probe.clientWidth = probe.clientHeight = 16;
         GfxDevice* d = CreateDevice(probe);
-        if (!d) GTEST_SKIP() << "no OpenGL device (no EGL display)";
+        if (!d) VV_SKIP_WITHOUT_GL("no offscreen device");
         ReleaseDevice(d);
     }
     const double origin[3] = {0, 0, 0};
@@ -210,10 +236,10 @@ TEST_F(ThumbnailTest, TheBatchWritesEveryPictureWholeAndReportsEachFailure) {
     for (int i = 0; i < 7; ++i) {
         const std::string name = "m" + std::to_string(i) + ".x";
         dir_.write("scenes/xfiles/" + name, OctahedronX(origin, 1.0 + i));
-        jobs.push_back({XPath(name), out + "m" + std::to_string(i) + ".png"});
+        jobs.push_back({XDir(), name, out + "m" + std::to_string(i) + ".png"});
     }
-    jobs.push_back({XPath("missing.x"), out + "missing.png"});
-    jobs.push_back({XPath("m0.x"), out + "blocked.png"});
+    jobs.push_back({XDir(), "missing.x", out + "missing.png"});
+    jobs.push_back({XDir(), "m0.x", out + "blocked.png"});
     std::vector<int> calls(jobs.size(), 0);
     const std::vector<ThumbnailOutcome> outcomes =
         DrawThumbnails(jobs, 24, 24, 3, [&](std::size_t job) { ++calls.at(job); });
@@ -243,14 +269,14 @@ TEST_F(ThumbnailTest, AWorkerThatDiesFailsOnlyTheJobItHeld) {
         GfxWindow probe;
         probe.clientWidth = probe.clientHeight = 16;
         GfxDevice* d = CreateDevice(probe);
-        if (!d) GTEST_SKIP() << "no OpenGL device (no EGL display)";
+        if (!d) VV_SKIP_WITHOUT_GL("no offscreen device");
         ReleaseDevice(d);
     }
     const double origin[3] = {0, 0, 0};
     dir_.write("scenes/xfiles/oct.x", OctahedronX(origin, 1.0));
     std::vector<ThumbnailJob> jobs;
     for (int i = 0; i < 24; ++i)
-        jobs.push_back({XPath("oct.x"), dir_.path + "p" + std::to_string(i) + ".png"});
+        jobs.push_back({XDir(), "oct.x", dir_.path + "p" + std::to_string(i) + ".png"});
     // At the first finished job every worker is killed, whatever it holds.
     std::vector<int> calls(jobs.size(), 0);
     int killed = 0;

@@ -79,7 +79,7 @@ class Render : public ViewerTest {
 
 #define SHOW_OR_SKIP(...)                                                                                    \
     do {                                                                                                     \
-        if (!Show(__VA_ARGS__)) GTEST_SKIP() << "no OpenGL device (no EGL display)";                         \
+        if (!Show(__VA_ARGS__)) VV_SKIP_WITHOUT_GL("the viewer made no device");                             \
     } while (0)
 
 TEST_F(Render, ScaleHalfDrawsTheModelAtItsOwnSizeAndOneAtTwice) {
@@ -219,7 +219,7 @@ TEST_F(Render, PeerModelsAreShownWithoutFault) {
         SCOPED_TRACE(entry.path().string());
         MessageRecorder recorder;
         LoadModel(entry.path().filename().string(), "0.5", entry.path().parent_path().string());
-        if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
+        if (!g_pDX9Device) VV_SKIP_WITHOUT_GL("the viewer made no device");
         Frame();
         ++shown;
     }
@@ -263,7 +263,7 @@ TEST_F(Render, DemoModelsFitTheViewAtTheirScaleAllTheWayRound) {
             char scale[32];
             std::snprintf(scale, sizeof scale, "%f", static_cast<double>(m.Scale));
             LoadModel(m.XFile, scale, demo + "scenes/xfiles");
-            if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device (no EGL display)";
+            if (!g_pDX9Device) VV_SKIP_WITHOUT_GL("the viewer made no device");
             ASSERT_EQ(szFileName, m.XFile);
             for (int step = 0; step < 8; ++step) {
                 SetFixedClock(static_cast<std::uint32_t>(std::lround(2500.0 * 3.14159265358979 / 4 * step)));

@@ -106,7 +106,7 @@ class ViewerTest : public testing::Test {
         SetFixedClock(std::nullopt);
         SetCurrentDir(cwd_);
     }
-    // A device for the window, or a skipped test when the system has no OpenGL at all.
+    // A device for the window; without one (no OpenGL at all) the test is skipped, or fails in CI.
     bool NeedDevice() {
         if (InitialiseDX9(&window_) != 1) return false;
         return true;
@@ -119,7 +119,7 @@ class ViewerTest : public testing::Test {
 #define VV_NEED_DEVICE()                                                                                     \
     do {                                                                                                     \
         MessageRecorder deviceMessages_;                                                                     \
-        if (!NeedDevice()) GTEST_SKIP() << "no OpenGL device (no EGL display)";                              \
+        if (!NeedDevice()) VV_SKIP_WITHOUT_GL("the viewer made no device");                                  \
     } while (0)
 
 } // namespace viewertest

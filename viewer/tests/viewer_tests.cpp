@@ -130,7 +130,7 @@ TEST_F(Loading, InvalidFileShowsXFileNotFoundAndTheDefaultModel) {
                "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; }\n");
     MessageRecorder recorder;
     LoadModel("broken.x", "1.0", game.XDir());
-    if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
+    if (!g_pDX9Device) VV_SKIP_WITHOUT_GL("the viewer made no device");
 
     ASSERT_GE(recorder.messages.size(), 1u);
     EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
@@ -161,7 +161,7 @@ TEST_F(Loading, SwitchSetsScaleNameZoomAndDirectory) {
     ZoomFactor = 3.0f;
     MessageRecorder recorder;
     LoadModel("one.x", "0.25", game.XDir());
-    if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
+    if (!g_pDX9Device) VV_SKIP_WITHOUT_GL("the viewer made no device");
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(szFileName, "one.x");
     EXPECT_EQ(gsvScale, "0.25");
@@ -183,7 +183,7 @@ TEST_F(Loading, MissingDirectoryIsAFailedLoadNotALookupElsewhere) {
     ASSERT_TRUE(SetCurrentDir(game.XDir())); // a file of that name lies in the current directory
     MessageRecorder recorder;
     LoadModel("one.x", "1.0", game.Root() + "/nowhere");
-    if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
+    if (!g_pDX9Device) VV_SKIP_WITHOUT_GL("the viewer made no device");
     ASSERT_FALSE(recorder.messages.empty());
     EXPECT_EQ(recorder.messages[0].caption, "X-file not found!");
     EXPECT_EQ(recorder.messages[0].text, "X-file not found!");
@@ -217,7 +217,7 @@ TEST_F(Loading, WithoutDefaultModelTheViewerHoldsNoMesh) {
     gVoxaDir = game.Root() + "/nowhere";
     MessageRecorder recorder;
     LoadModel("missing.x", "1.0", game.XDir());
-    if (!g_pDX9Device) GTEST_SKIP() << "no OpenGL device";
+    if (!g_pDX9Device) VV_SKIP_WITHOUT_GL("the viewer made no device");
     ASSERT_EQ(recorder.messages.size(), 2u);
     EXPECT_EQ(recorder.messages[1].caption, "X-file not found!");
     EXPECT_EQ(g_pMesh, nullptr);
@@ -244,8 +244,14 @@ TEST_F(Loading, WithoutTheSystemsDriverTheSoftwareRasterizerDrawsWithoutAMessage
     MessageRecorder recorder;
     const int result = InitialiseDX9(&window_);
     SetHardwareDeviceDisabled(false);
-    if (result != 1 && !recorder.messages.empty()) GTEST_SKIP() << "no software rasterizer";
-    ASSERT_EQ(result, 1);
+    if (result != 1) {
+        // The software rasterizer failed: a fault, unless the system has no OpenGL at all.
+        const std::string message = recorder.messages.empty() ? "" : recorder.messages[0].text;
+        ReleaseViewer();
+        MessageRecorder anyDevice;
+        if (InitialiseDX9(&window_) != 1) VV_SKIP_WITHOUT_GL("no device at all: " + message);
+        FAIL() << "the software rasterizer made no device while the system's driver does: " << message;
+    }
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(GetDeviceKind(g_pDX9Device), GfxDeviceKind::Software);
     const std::string renderer = GetDeviceRenderer(g_pDX9Device);

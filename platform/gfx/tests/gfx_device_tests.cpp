@@ -7,6 +7,7 @@
 #include "platform/gfx/gfx.h"
 
 #include "platform/sys/sys.h"
+#include "testing/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ class Frame : public testing::Test {
         w.clientWidth = w.clientHeight = kSize;
         std::string why;
         device_ = CreateDevice(w, &why);
-        if (!device_) GTEST_SKIP() << "no OpenGL device: " << why;
+        if (!device_) VV_SKIP_WITHOUT_GL(why);
         SetRenderState(device_, GfxState::Ambient, 0xFFFFFFFFu);
         SetRenderState(device_, GfxState::CullMode, 1);
         SetRenderState(device_, GfxState::AlphaTestEnable, 1);
@@ -272,7 +273,7 @@ TEST(Device, ObjectsOutliveTheirDeviceSafely) {
     GfxWindow w;
     w.clientWidth = w.clientHeight = 16;
     GfxDevice* d = CreateDevice(w);
-    if (!d) GTEST_SKIP() << "no OpenGL device";
+    if (!d) VV_SKIP_WITHOUT_GL("CreateDevice failed");
     GfxMesh* mesh = CreateMesh(d, Square());
     GfxFont* font = CreateFont(d, 20, 600, "Arial");
     ReleaseDevice(d); // the font and the mesh are released after their device, as the viewer's shutdown does
@@ -292,7 +293,7 @@ TEST(Device, WindowDeviceStretchesItsBackBufferOverTheWindow) {
     GfxWindow host;
     host.clientWidth = host.clientHeight = 4;
     GfxDevice* owner = CreateDevice(host);
-    if (!owner) GTEST_SKIP() << "no OpenGL device";
+    if (!owner) VV_SKIP_WITHOUT_GL("CreateDevice failed");
     GLuint fb = 0, rb = 0;
     glGenFramebuffers(1, &fb);
     glGenRenderbuffers(1, &rb);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,13 +79,19 @@ TEST(Ini, WriteFailuresCarryTheReasonAndLeaveTheFile) {
     EXPECT_NE(WritePrivateProfileStringA("setup", "VekDir", "/a/\nb", dir.path + "VekVoxa.ini"), "");
     EXPECT_NE(WritePrivateProfileStringA("setup", "Vek=Dir", "x", dir.path + "VekVoxa.ini"), "");
     EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/old/\r\n");
-    if (geteuid() != 0) {
-        chmod((dir.path + "VekVoxa.ini").c_str(), 0);
-        EXPECT_EQ(WritePrivateProfileStringA("setup", "VekDir", "/new/", dir.path + "VekVoxa.ini"),
-                  "Permission denied");
-        chmod((dir.path + "VekVoxa.ini").c_str(), 0644);
-        EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/old/\r\n");
+    // A file its user may not write (root writes every file: the case runs as nobody then, who owns the
+    // folder and the file as the user would).
+    const std::string ini = dir.path + "VekVoxa.ini";
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(dir.path.c_str(), kNobodyId, kNobodyId), 0);
+        ASSERT_EQ(chown(ini.c_str(), kNobodyId, kNobodyId), 0);
     }
+    ASSERT_EQ(chmod(ini.c_str(), 0), 0);
+    EXPECT_EQ(
+        RunAsUnprivilegedUser([&] { return WritePrivateProfileStringA("setup", "VekDir", "/new/", ini); }),
+        "Permission denied");
+    chmod(ini.c_str(), 0644);
+    EXPECT_EQ(dir.read("VekVoxa.ini"), "[setup]\r\nVekDir=/old/\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------------------------

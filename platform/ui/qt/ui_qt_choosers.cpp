@@ -77,6 +77,7 @@ void UiMessageBox(UiHandle owner, std::string_view ansiText, std::string_view an
                                                    : QMessageBox::NoIcon,
                     QtFromAnsi(ansiCaption), QtFromAnsi(ansiText), QMessageBox::Ok, OwnerWidget(owner));
     box.setTextFormat(Qt::PlainText);
+    QtWidenForCaption(box);
     box.exec();
 }
 

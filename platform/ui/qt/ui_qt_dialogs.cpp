@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -37,6 +39,18 @@ class TemplateDialog : public QDialog {
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         QtSend(handle, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
+    }
+    // Enter presses the push button that has the keyboard focus, as Space does; elsewhere it presses the
+    // default button, when the template has one (nothing in a dialog without).
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && plain) {
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+        QDialog::keyPressEvent(e);
     }
     void reject() override {
         if (escapeCancels) QtSend(handle, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
@@ -152,9 +166,20 @@ Qt::Alignment TextAlignment(unsigned style) {
     return h | Qt::AlignVCenter;
 }
 
+// Where a label may grow: inside the group box it stands in (clear of its frame), else inside the dialog.
+QRect GrowthBounds(const QWidget* dialog, const QRect& rect) {
+    constexpr int kMargin = 2;
+    QRect bounds(kMargin, 0, dialog->width() - 2 * kMargin, dialog->height());
+    for (const QGroupBox* box : dialog->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        if (box->geometry().contains(rect.center()))
+            bounds = bounds.intersected(box->geometry().adjusted(kMargin + 1, 0, -kMargin - 1, 0));
+    return bounds;
+}
+
 // Texts that the desktop's font makes wider than their place in the template are never cut. A label grows
-// away from its alignment as far as the dialog's edges allow; what still does not fit, and a button's text,
-// is set a little smaller (down to 6 points). Value fields (sunken) keep their frames and sizes.
+// away from its alignment as far as its group box (or the dialog) allows; what still does not fit, and a
+// button's text, is set a little smaller (down to 6 points). Value fields (sunken) keep their frames and
+// sizes.
 void FitText(QWidget* w) {
     const QVariant rectValue = w->property("vvRect");
     QWidget* dialog = w->parentWidget();
@@ -162,7 +187,7 @@ void FitText(QWidget* w) {
     const QRect rect = rectValue.toRect();
     const unsigned style = w->property("vvStyle").toUInt();
     const bool button = qobject_cast<QPushButton*>(w) != nullptr;
-    constexpr int kMargin = 2;
+    const QRect bounds = GrowthBounds(dialog, rect);
     QFont font = dialog->font();
     for (;;) {
         w->setFont(font);
@@ -176,10 +201,8 @@ void FitText(QWidget* w) {
             const int need = std::max(0, w->sizeHint().width() - rect.width());
             const int left = (style & kUiStyleRight) ? need : (style & kUiStyleCentre) ? need / 2 : 0;
             placed = QRect(rect.x() - left, rect.y(), rect.width() + need, rect.height());
-            fits = placed.left() >= kMargin && placed.right() <= dialog->width() - kMargin;
-            if (!fits)
-                placed =
-                    placed.intersected(QRect(kMargin, 0, dialog->width() - 2 * kMargin, dialog->height()));
+            fits = placed.left() >= bounds.left() && placed.right() <= bounds.right();
+            if (!fits) placed = placed.intersected(bounds);
         }
         if (fits || font.pointSizeF() <= 6.0) {
             w->setGeometry(placed);
@@ -266,7 +289,6 @@ QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandl
     if ((c.kind == UiControlKind::Static && !(c.style & kUiStyleSunken)) || button) {
         w->setProperty("vvRect", rect);
         w->setProperty("vvStyle", c.style);
-        FitText(w);
     }
     if (c.id != -1) w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
     return w;
@@ -316,6 +338,9 @@ UiHandle UiCreateDialog(unsigned templateId, UiHandle owner, UiProc proc, bool e
         if (previous) QWidget::setTabOrder(previous, w);
         previous = w;
     }
+    // Texts are fitted once every group box is in place.
+    for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        FitText(w);
     QtSend(handle, kUiMsgInitDialog, 0, 0);
     if (t->visible && QtFind(handle)) UiShowWindow(handle);
     return handle;
@@ -485,4 +510,15 @@ void UiMakeLink(UiHandle dialog, int id) {
     label->setFocusPolicy(Qt::StrongFocus);
     label->setAttribute(Qt::WA_Hover);
     label->installEventFilter(new LinkFilter(label, dialog, id));
+}
+
+void QtWidenForCaption(QMessageBox& box) {
+    // The caption as window managers draw it (bold), with room for the title bar's icon and buttons.
+    QFont title = box.font();
+    title.setBold(true);
+    const QFontMetrics fm(title);
+    const int width = fm.horizontalAdvance(box.windowTitle()) + 6 * fm.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
 }

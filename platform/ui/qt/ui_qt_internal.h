@@ -19,6 +19,7 @@
 
 class QKeyEvent;
 class QMainWindow;
+class QMessageBox;
 
 // One window behind a handle: the main window or a dialog made from a template.
 struct QtWindowEntry {
@@ -79,3 +80,6 @@ void QtForwardAreaInput(QWidget* area, QMainWindow* window, UiHandle handle);
 // program's GL context is made with it and becomes the window's render context; elsewhere the area is a plain
 // widget.
 QWidget* QtCreateRenderArea(UiHandle handle, const QColor& background);
+
+// Makes a message box at least as wide as its caption needs in the title bar, however short its text.
+void QtWidenForCaption(QMessageBox& box);
