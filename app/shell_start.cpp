@@ -93,6 +93,7 @@ int WinMain(const ShellOptions& options) {
     MainLoop = 1;
     if (!InitInstance(options)) return 0;
     UiRunMainLoop(g_hMainWindow, MainLoop, [] { RenderDX9(); });
+    CloseGalleryWindow(); // its background work ends with the loop
     ReleaseViewer();
     UiReleaseRenderContexts();
     return 0;

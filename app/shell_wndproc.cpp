@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned kXLIItems[] = {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds};
+constexpr unsigned kXLIItems[] = {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds, kCmdGallery};
 
 void RunCommand(unsigned command) {
     switch (command) {
@@ -31,6 +31,9 @@ void RunCommand(unsigned command) {
         break;
     case kCmdWriteIds:
         RunWriteIDsCommand();
+        break;
+    case kCmdGallery:
+        RunGalleryCommand();
         break;
     case kCmdAbout:
         OpenAboutBox();
@@ -60,6 +63,7 @@ std::intptr_t WndProc(UiHandle hWnd, std::uint32_t message, std::uintptr_t wPara
         return 0;
     case kUiMsgDestroy:
         MainLoop = 0;
+        CloseGalleryWindow();
         return 0;
     case kUiMsgCommand:
         RunCommand(UiLoWord(wParam));

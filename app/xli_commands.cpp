@@ -1,4 +1,4 @@
-// The XLI menu's commands: the three dialogs and the ID export.
+// The XLI menu's commands: the three dialogs, the ID export and the gallery.
 #include "app/shell.h"
 
 #include "catalogue/catalogue.h"
@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "duplicates/doublet_dialog.h"
 #include "duplicates/duplicates.h"
+#include "gallery/gallery.h"
 #include "install/gamedir.h"
 
 void RunXLIInfoCommand() {
@@ -24,9 +25,17 @@ void RunCreateXLICommand() {
 void RunWriteIDsCommand() {
     WriteIDsToFile(gAllXLI, VekDir + kIDFileName);
 }
+void RunGalleryCommand() {
+    OpenGallery(g_hMainWindow);
+}
 void RefillXLIInfoDialog() {
     RefillXLIInfoDlg();
+    RefillGallery();
 }
 void CloseXLIInfoDialog() {
     DestroyXLIInfoDlg();
+    CloseGallery();
+}
+void CloseGalleryWindow() {
+    CloseGallery();
 }

@@ -12,6 +12,7 @@ constexpr unsigned kResIconSmall = 108;        // program icon, 16 x 16 (window 
 constexpr unsigned kResMainMenu = 109;         // the main window's menu and accelerator table
 constexpr unsigned kResXliInfoDialog = 1004;   // template of the XLI information and duplicate-ID dialogs
 constexpr unsigned kResXliCreateDialog = 1007; // template of the create-XLI dialog
+constexpr unsigned kResGalleryDialog = 1020;   // template of the gallery window
 
 // ---------------------------------------------------------------------------------------------------------------
 // The commands of menu 109
@@ -24,6 +25,7 @@ constexpr unsigned kCmdXliInfo = 1005;
 constexpr unsigned kCmdDuplicateIds = 1006;
 constexpr unsigned kCmdXliCreate = 1008;
 constexpr unsigned kCmdWriteIds = 1013;
+constexpr unsigned kCmdGallery = 1014;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Controls of the About box (template 103)
@@ -68,3 +70,22 @@ constexpr int kIdRemove = 1010;    // Remove
 constexpr int kIdSelection = 1011; // the picked models, "ID<tab>name"
 constexpr int kIdAddAll = 1012;    // Add All Models
 constexpr int kIdXliName = 4006;   // the new file's name
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls of the gallery window (template 1020)
+
+constexpr int kIdGallerySearch = 4030; // the search field
+constexpr int kIdGalleryClass = 4031;  // the class choice: all, vehicles, objects
+constexpr int kIdGalleryFile = 4032;   // the XLI file choice: all, then each file
+constexpr int kIdGalleryTiles = 4033;  // the tiles
+constexpr int kIdGalleryCount = 4034;  // "N of M models shown"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Strings of the gallery (the string table's entries of the program's own windows start at 40130)
+
+constexpr unsigned kStrGalleryAllClasses = 40130;
+constexpr unsigned kStrGalleryVehicles = 40131;
+constexpr unsigned kStrGalleryObjects = 40132;
+constexpr unsigned kStrGalleryAllFiles = 40133;
+constexpr unsigned kStrGalleryCount = 40134;     // "%d of %d models shown"
+constexpr unsigned kStrGalleryNoPicture = 40135; // before the reason of a tile without picture

@@ -28,6 +28,8 @@ const MenuRow kMainMenu[] = {
      "Verificar IDs duplicados", true},
     {MenuRow::Item, kCmdWriteIds, "Schreibe IDs in Datei", "Write IDs to file", "Criar um arquivo de IDs",
      true},
+    {MenuRow::Separator, 0, "", "", "", false},
+    {MenuRow::Item, kCmdGallery, "Galerie", "Gallery", "Galeria", true},
     {MenuRow::BarItem, kCmdAbout, "Info...", "Info...", "Informação...", false},
 };
 
