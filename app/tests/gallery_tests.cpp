@@ -167,7 +167,7 @@ TEST_F(Gallery, EnterOnATileShowsItsModelAtItsXliScale) {
 }
 
 TEST_F(Gallery, PicturesArriveFromTheBackgroundAndASecondOpeningFindsThemKept) {
-    if (!HaveDevice()) GTEST_SKIP() << "no OpenGL device";
+    if (!HaveDevice()) VV_SKIP_WITHOUT_GL("the pictures are drawn on a headless device");
     UiHandle g = Open();
     Settle();
     for (const UiRecTile& t : UiRecTiles(g, kIdGalleryTiles)) {
@@ -192,7 +192,7 @@ TEST_F(Gallery, PicturesArriveFromTheBackgroundAndASecondOpeningFindsThemKept) {
 }
 
 TEST_F(Gallery, TileWithoutPictureSaysWhyAndACacheThatCannotBeWrittenIsNoError) {
-    if (!HaveDevice()) GTEST_SKIP() << "no OpenGL device";
+    if (!HaveDevice()) VV_SKIP_WITHOUT_GL("the pictures are drawn on a headless device");
     // The cache's folder cannot be made (a file stands where its parent would be).
     std::ofstream(scratch.path + "file") << "x";
     SetGalleryCacheDir(scratch.path + "file/cache/");

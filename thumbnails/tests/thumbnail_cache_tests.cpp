@@ -107,6 +107,26 @@ TEST_F(Cache, BrokenOrForeignFilesAndUnwritableFoldersAreMissesNotErrors) {
     EXPECT_FALSE(cache.Store(scratch.path + "gone.x", 16, picture, {}));
 }
 
+TEST_F(Cache, ReadOnlyFolderKeepsNothingAndFindsWhatWasKeptBefore) {
+    const std::string dir = scratch.path + "cache/";
+    ASSERT_TRUE(ThumbnailCache(dir).Store(xFile, 16, picture, textures));
+    fs::permissions(scratch.path, fs::perms::all & ~fs::perms::others_write & ~fs::perms::group_write);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const auto& e : fs::recursive_directory_iterator(scratch.path + "scenes"))
+        fs::permissions(e.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const std::string result = RunAsUnprivilegedUser([&] {
+        const ThumbnailCache cache(dir);
+        Image found;
+        if (!cache.Find(xFile, 16, found)) return std::string("the kept picture is not found");
+        if (cache.Store(xFile, 32, picture, textures))
+            return std::string("a read-only folder took a picture");
+        if (cache.Find(xFile, 32, found)) return std::string("a picture that was not kept is found");
+        return std::string("ok");
+    });
+    EXPECT_EQ(result, "ok");
+}
+
 TEST(CacheDir, FollowsXdgCacheHomeElseHome) {
     const char* savedXdg = std::getenv("XDG_CACHE_HOME");
     const std::string xdg = savedXdg ? savedXdg : "";

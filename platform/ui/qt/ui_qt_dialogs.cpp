@@ -483,9 +483,7 @@ int UiListAdd(UiHandle dialog, int id, std::string_view ansiText) {
             // A tile: its text is its accessible name; an empty picture keeps its place until one comes.
             item->setData(Qt::AccessibleTextRole, item->text());
             item->setToolTip(item->text());
-            QPixmap empty(list->iconSize());
-            empty.fill(Qt::transparent);
-            item->setIcon(QIcon(empty));
+            item->setIcon(list->property("vvEmptyIcon").value<QIcon>());
         }
         return list->count() - 1;
     }

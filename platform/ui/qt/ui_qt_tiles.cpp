@@ -2,10 +2,12 @@
 // accessible name; a note is its tooltip and accessible description.
 #include "platform/ui/qt/ui_qt_internal.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -31,11 +33,25 @@ QIcon SquareIcon(const QImage& image, int side) {
     return QIcon(square);
 }
 
-// The grid cell of a tile: the picture with room for two lines of text under it.
+// Every tile takes its whole grid cell, so that its text wraps onto a second line (the name, then the ID)
+// before it is elided.
+class TileDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        const auto* view = static_cast<const QListView*>(parent());
+        return view->gridSize() - QSize(2 * view->spacing(), 2 * view->spacing());
+    }
+};
+
+// The grid cell of a tile: the picture with room for two lines of text under it. The tiles without a
+// picture share one empty icon of that size.
 void SetPictureSize(QListWidget* list, int side) {
     list->setIconSize(QSize(side, side));
+    list->setProperty("vvEmptyIcon", QVariant::fromValue(SquareIcon(QImage(), side)));
+    list->setProperty("vvLastSize", QVariant()); // a picture given before is drawn anew at the new size
     const int line = list->fontMetrics().height();
-    list->setGridSize(QSize(side + 4 * line, side + 2 * line + 12));
+    list->setGridSize(QSize(side + 5 * line, side + 2 * line + 16));
 }
 
 } // namespace
@@ -55,6 +71,7 @@ QWidget* QtCreateTileView(QWidget* dialog, UiHandle handle, int id) {
     list->setBatchSize(200);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSpacing(2);
+    list->setItemDelegate(new TileDelegate(list));
     SetPictureSize(list, 64);
     const unsigned command = static_cast<unsigned>(id);
     QObject::connect(list, &QListWidget::itemActivated, list, [handle, command] {
@@ -71,11 +88,24 @@ void UiTileSetPicture(UiHandle dialog, int id, int index, int width, int height,
                       const std::vector<std::uint8_t>& rgba) {
     QListWidgetItem* item = TileItem(dialog, id, index);
     if (!item) return;
-    QImage image;
-    if (width > 0 && height > 0 &&
-        rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
-        image = QImage(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888).copy();
-    item->setIcon(SquareIcon(image, item->listWidget()->iconSize().width()));
+    QListWidget* list = item->listWidget();
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        item->setIcon(list->property("vvEmptyIcon").value<QIcon>());
+        return;
+    }
+    // Tiles that show one picture (models of one X-file, set one after another) share its icon's pixels: the
+    // view remembers the last picture it was given.
+    const QByteArray pixels(reinterpret_cast<const char*>(rgba.data()), static_cast<qsizetype>(rgba.size()));
+    const QSize size(width, height);
+    if (list->property("vvLastSize").toSize() != size ||
+        list->property("vvLastPixels").toByteArray() != pixels) {
+        const QImage image(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888);
+        list->setProperty("vvLastIcon", QVariant::fromValue(SquareIcon(image, list->iconSize().width())));
+        list->setProperty("vvLastPixels", pixels);
+        list->setProperty("vvLastSize", size);
+    }
+    item->setIcon(list->property("vvLastIcon").value<QIcon>());
 }
 
 void UiTileSetNote(UiHandle dialog, int id, int index, std::string_view ansiText) {
