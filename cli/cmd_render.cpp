@@ -36,7 +36,8 @@ const char kHelp[] =
     "  --thumbnail      the model alone instead: framed so that its bounding sphere fills the picture, seen\n"
     "                   as at clock 0, no overlay, a transparent background; the picture that 'thumbnails'\n"
     "                   makes. --size then also takes N for NxN (16 to 1024); --scale, --time-ms and --zoom\n"
-    "                   do not apply, and an X-file that does not load is an error (no default model)\n";
+    "                   do not apply, and an X-file that does not load is an error (no default model).\n"
+    "                   Its default size is 128x128\n";
 
 // The directory of the running program, as an ANSI string.
 std::string ProgramDirectory() {

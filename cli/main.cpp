@@ -24,7 +24,7 @@ const CliCommand kCommands[] = {
      RunMeshInfoCommand},
     {"render", "render XFILE -o OUT.png    draw one frame of an .x file into a PNG, headless",
      RunRenderCommand},
-    {"thumbnails", "thumbnails DIR -o OUTDIR    one PNG per model of DIR, with index.json and index.html",
+    {"thumbnails", "thumbnails DIR -o OUTDIR   one PNG per model of DIR, with index.json and index.html",
      RunThumbnailsCommand},
 #endif
 };

@@ -246,16 +246,23 @@ TEST(CliThumbnails, BadArgumentsAndOutputFolders) {
     EXPECT_FALSE(std::filesystem::exists(dir.path + "out"));
     EXPECT_FALSE(std::filesystem::exists(dir.path + "nope.png"));
     EXPECT_EQ(ReadFile(dir.path + "file"), "not a folder");
-    // A wide thumbnail keeps WxH.
-    const RunResult wide =
-        RunCli("render " + loco + " -o '" + dir.path + "wide.png' --thumbnail --size 96x48");
-    if (NoDevice(wide)) VV_SKIP_WITHOUT_GL(wide.err);
-    ASSERT_EQ(wide.exitCode, 0) << wide.err;
-    Image image;
-    std::string why;
-    ASSERT_TRUE(LoadImageFile(dir.path + "wide.png", image, why)) << why;
-    EXPECT_EQ(image.width, 96u);
-    EXPECT_EQ(image.height, 48u);
+    // A wide thumbnail keeps WxH; without --size it is 128 x 128, as in thumbnails.
+    const struct {
+        const char* size;
+        std::uint32_t width, height;
+    } sizes[] = {{"--size 96x48", 96, 48}, {"", 128, 128}};
+    for (const auto& c : sizes) {
+        SCOPED_TRACE(c.size);
+        const RunResult r =
+            RunCli("render " + loco + " -o '" + dir.path + "sized.png' --thumbnail " + c.size);
+        if (NoDevice(r)) VV_SKIP_WITHOUT_GL(r.err);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Image image;
+        std::string why;
+        ASSERT_TRUE(LoadImageFile(dir.path + "sized.png", image, why)) << why;
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+    }
 }
 
 } // namespace
