@@ -1,7 +1,7 @@
 # The two commands of the README, and the steps behind them.
 JOBS ?= $(shell nproc)
 
-.PHONY: setup build run test test-asan bench fuzz clean
+.PHONY: setup build run test test-asan bench fuzz deb clean
 
 setup:
 	@bash scripts/setup.sh
@@ -33,6 +33,12 @@ fuzz: setup
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	bash fuzz/run.sh $(or $(FUZZ_SECONDS),60)
+
+# The Debian package build/release/vekvoxa_<version>_<arch>.deb, checked by scripts/check_deb.sh (lintian).
+deb: build
+	@bash scripts/setup.sh deb
+	cd build/release && rm -f vekvoxa_*.deb && cpack -G DEB
+	bash scripts/check_deb.sh build/release/vekvoxa_*.deb
 
 clean:
 	rm -rf build

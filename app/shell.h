@@ -13,14 +13,33 @@
 // The program's home page, which the About box's links open.
 constexpr const char* kHomePage = "https://vekvoxa.example.org/";
 
-// What the command line asks of a run.
+// What the command line asks of a run, and the directories it starts with. Every path is absolute and ANSI.
 struct ShellOptions {
     // --game-dir: the game directory for this run, never written to the settings.
     std::optional<std::string> gameDir;
-    std::string xFile;      // a model to show at start (absolute, native), empty for none
+    std::string xFile;      // a model to show at start, empty for none
     std::string programDir; // gVoxaDir: where the program's own files lie
-    std::string startDir;   // the working directory at start (native)
+    std::string startDir;   // the working directory at start; empty when Windows-1252 cannot hold it
 };
+
+// The exit codes of the window program besides 0: a usage error, and a run that could not go on (no memory,
+// the program's own folder refused).
+constexpr int kShellExitFailure = 1;
+constexpr int kShellExitUsage = 2;
+
+// ---------------------------------------------------------------------------------------------------------------
+// command_line.cpp: the paths the program starts with, each made ANSI once
+
+// Reads the command line into `options` (paths made absolute, then ANSI). -1 when the program should run;
+// otherwise the exit code to end with: 0 after --help or --version, kShellExitUsage after a usage error (the
+// message and the usage on stderr). A path that Windows-1252 cannot hold, and a --game-dir that is no
+// directory, are usage errors.
+int ReadCommandLine(int argc, const char* const* argv, ShellOptions& options);
+// The program directory (`nativeProgramDir`, from ProgramDirectory()) and the working directory into
+// `options`. False, with the refusal (UTF-8) in `problem`, when the program directory cannot be held in
+// Windows-1252: the program cannot find its own files. A working directory that cannot be held is left empty
+// (with a note on stderr), so the start-up search skips it.
+bool ReadStartDirectories(const std::string& nativeProgramDir, ShellOptions& options, std::string& problem);
 
 // ---------------------------------------------------------------------------------------------------------------
 // shell_start.cpp: start-up and the main loop
@@ -41,7 +60,8 @@ extern std::string gStartDir;
 // InitInstance and by command 1002 when the user confirms a folder.
 extern bool gVekDirFromCommandLine;
 
-// The program's whole run: start-up, the main loop, the release of the viewer. Returns the exit code (0).
+// The program's whole run: start-up, the main loop, the release of the viewer. Returns the exit code: 0, or
+// kShellExitFailure after running out of memory (message 40032 shown; the program ends instead of aborting).
 int WinMain(const ShellOptions& options);
 // Start-up in the order of the original: main window (hidden), game directory, device, default model, font,
 // catalogue, the command line's model, window shown. Returns 0 when the main window cannot be made.
@@ -63,7 +83,8 @@ void ChooseVekDir();
 // Command 1003 and a model named on the command line or dropped on the window: shows the .x file at scale
 // 0.5.
 void ShowXFile(const std::string& ansiPath);
-// The same for a native (UTF-8) path; one that Windows-1252 cannot hold is reported as not found.
+// The same for a native (UTF-8) path, a file dropped on the window: one that Windows-1252 cannot hold is
+// refused with the path's refusal, and nothing else happens.
 void ShowNativeXFile(const std::string& nativePath);
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "viewer/viewer.h"
 
 #include <cstdio>
+#include <new>
 
 UiHandle g_hMainWindow = 0;          // the main window; see shell.h
 std::string szTitle;                 // "Vek Voxa 1.0.0.7"; see shell.h
@@ -62,9 +63,12 @@ int InitInstance(const ShellOptions& options) {
     const VekDirStartResult found = GetVekDirAtStartUp(search);
     gVekDirFromCommandLine = found.source == VekDirSource::CommandLine;
     // A box at every start would be worse than the fault: nothing is lost, the search runs again next time.
-    if (!found.settingsError.empty())
+    if (!found.settingsError.empty() && !search.settingsPath.empty())
         std::fprintf(stderr, "vekvoxa: %s: %s\n", AnsiToUtf8(search.settingsPath).c_str(),
                      found.settingsError.c_str());
+    else if (!found.settingsError.empty())
+        std::fprintf(stderr, "vekvoxa: %s\n", found.settingsError.c_str());
+    if (!found.pathRefusal.empty()) std::fprintf(stderr, "vekvoxa: %s\n", found.pathRefusal.c_str());
     if (isVekDir) SetXLIMenuItems(true);
 
     gRenderWindow.clientWidth = desc.clientWidth;
@@ -80,7 +84,7 @@ int InitInstance(const ShellOptions& options) {
 
     if (isVekDir) gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
 
-    if (!options.xFile.empty()) ShowNativeXFile(options.xFile);
+    if (!options.xFile.empty()) ShowXFile(options.xFile);
 
     UiShowWindow(g_hMainWindow);
     return 1;
@@ -91,10 +95,21 @@ int WinMain(const ShellOptions& options) {
     if (szTitle.size() > 99) szTitle.resize(99);
     szWindowClass = LoadStringA(kResMainMenu);
     MainLoop = 1;
-    if (!InitInstance(options)) return 0;
-    UiRunMainLoop(g_hMainWindow, MainLoop, [] { RenderDX9(); });
+    int exitCode = 0;
+    try {
+        if (!InitInstance(options)) return 0;
+        UiRunMainLoop(g_hMainWindow, MainLoop, [] { RenderDX9(); });
+    } catch (const std::bad_alloc&) {
+        // The program's state may be half changed: it says so and ends, rather than run on or abort.
+        std::fputs("vekvoxa: not enough memory\n", stderr);
+        try {
+            ShowMessage(LoadStringA(40032), LoadStringA(40000), MsgIcon::Stop);
+        } catch (const std::bad_alloc&) {
+        }
+        exitCode = kShellExitFailure;
+    }
     CloseGalleryWindow(); // its background work ends with the loop
     ReleaseViewer();
     UiReleaseRenderContexts();
-    return 0;
+    return exitCode;
 }

@@ -80,7 +80,9 @@ void SetXLIMenuItems(bool enabled) {
 
 void ChooseVekDir() {
     if (GetInstallPathByUser(VekDir, g_hMainWindow)) gVekDirFromCommandLine = false;
-    if (VekDir.empty()) VekDir = gStartDir + "/";
+    if (VekDir.empty() && !gStartDir.empty()) VekDir = gStartDir + "/";
+    // Nothing chosen and no start-up directory to try (Windows-1252 cannot hold it): nothing changes.
+    if (VekDir.empty()) return;
     if (CountXLIFiles(VekDir) > 0) {
         isVekDir = 1;
         gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
@@ -92,23 +94,21 @@ void ChooseVekDir() {
         isVekDir = 0;
         CloseXLIInfoDialog();
         SetXLIMenuItems(false);
+        ShowMessage(LoadStringA(40031) + "\n" + VekDir, LoadStringA(40014), MsgIcon::Exclamation);
     }
 }
 
 void ShowXFile(const std::string& ansiPath) {
-    const std::size_t slash = ansiPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".")
-                            : slash == 0               ? std::string("/")
-                                                       : ansiPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? ansiPath : ansiPath.substr(slash + 1);
+    std::string dir, name;
+    SplitPath(ansiPath, dir, name);
     szFile = ansiPath;
     LoadModel(name, "0.5", dir);
 }
 
 void ShowNativeXFile(const std::string& nativePath) {
     std::string ansi;
-    if (Utf8ToAnsi(nativePath, ansi))
+    if (NativeToAnsiPath(nativePath, ansi))
         ShowXFile(ansi);
     else
-        ShowMessage(LoadStringA(40017), LoadStringA(40017), MsgIcon::Stop);
+        ShowPathRefusal(nativePath);
 }

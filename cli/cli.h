@@ -49,14 +49,10 @@ void AppendJsonString(std::string& out, std::string_view utf8);
 void AppendJsonBytes(std::string& out, std::string_view bytes);
 void AppendJsonInt(std::string& out, std::int64_t value);
 void AppendJsonFloat(std::string& out, float value);
-// The directory part of a path ("." when it has none; either separator) and the name part.
-void SplitPath(const std::string& path, std::string& dir, std::string& name);
-// An absolute form of a native path given on the command line (relative to the current directory); no length
-// limit. Programs change their current directory as they load, so relative paths are fixed at the start.
-std::string AbsolutePath(const std::string& path);
 // The side of a square thumbnail given as "N" (decimal, 16 to 1024), for render --thumbnail and thumbnails
 // (cmd_thumbnails.cpp), and the usage message for a text that is not one.
 bool ParseThumbnailSize(const std::string& text, int& n);
 std::string ThumbnailSizeError(const std::string& text);
 // A command-line argument (UTF-8) as the program's 8-bit ANSI string; false when it cannot be represented.
+// Paths go through AbsolutePath and NativeToAnsiPath (platform/sys) instead, which give the refusal.
 bool ArgToAnsi(const std::string& arg, std::string& ansi);

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
 
 bool IsHelpFlag(const std::string& arg) {
@@ -20,26 +19,6 @@ int UsageError(const std::string& command, const std::string& message) {
 int Failure(const std::string& message) {
     std::fprintf(stderr, "Error: %s\n", message.c_str());
     return kExitFailure;
-}
-
-void SplitPath(const std::string& path, std::string& dir, std::string& name) {
-    const std::size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos) {
-        dir = ".";
-        name = path;
-    } else {
-        dir = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-        name = path.substr(slash + 1);
-    }
-}
-
-std::string AbsolutePath(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    std::error_code ec;
-    std::string cwd = std::filesystem::current_path(ec).string();
-    if (ec) return path;
-    if (cwd.back() != '/') cwd += '/';
-    return cwd + path;
 }
 
 bool ArgToAnsi(const std::string& arg, std::string& ansi) {

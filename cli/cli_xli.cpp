@@ -5,8 +5,8 @@
 #include <type_traits>
 
 bool GameDirectory(const std::string& given, std::string& ansiDir, std::string& error) {
-    if (!ArgToAnsi(AbsolutePath(given), ansiDir)) {
-        error = "'" + given + "' holds characters outside Windows-1252, which Vek Voxa's paths cannot hold";
+    if (!NativeToAnsiPath(AbsolutePath(given), ansiDir)) {
+        error = PathRefusal(given);
         return false;
     }
     if (given.empty() || !DirectoryExists(ansiDir)) {

@@ -28,9 +28,8 @@ int ExportIds(const ExportSettings& s) {
     std::string target;
     if (s.output.empty()) {
         target = dir + kIDFileName;
-    } else if (s.output != "-" && !ArgToAnsi(AbsolutePath(s.output), target)) {
-        return Failure("'" + s.output +
-                       "' holds characters outside Windows-1252, which Vek Voxa's paths cannot hold");
+    } else if (s.output != "-" && !NativeToAnsiPath(AbsolutePath(s.output), target)) {
+        return Failure(PathRefusal(s.output));
     }
     const LoadedGame game = LoadGame(dir);
     if (s.output == "-") {

@@ -152,7 +152,7 @@ int RunMeshInfoCommand(const CliArgs& args) {
         } else if (haveFile) {
             return UsageError("mesh-info", "more than one XFILE given");
         } else {
-            if (!ArgToAnsi(a, s.file)) return Failure("'" + a + "' holds characters outside Windows-1252");
+            if (!NativeToAnsiPath(a, s.file)) return Failure(PathRefusal(a));
             haveFile = true;
         }
     }

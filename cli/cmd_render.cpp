@@ -11,9 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits.h>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -38,17 +36,6 @@ const char kHelp[] =
     "                   makes. --size then also takes N for NxN (16 to 1024); --scale, --time-ms and --zoom\n"
     "                   do not apply, and an X-file that does not load is an error (no default model).\n"
     "                   Its default size is 128x128\n";
-
-// The directory of the running program, as an ANSI string.
-std::string ProgramDirectory() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return GetCurrentDir();
-    std::string exe(buf, static_cast<std::size_t>(n));
-    std::string dir, name, ansi;
-    SplitPath(exe, dir, name);
-    return Utf8ToAnsi(dir, ansi) ? ansi : dir;
-}
 
 struct RenderSettings {
     std::string file; // ANSI
@@ -94,16 +81,16 @@ int WriteThumbnail(const RenderSettings& s, const std::string& ansiOut) {
 
 int WriteRender(const RenderSettings& s) {
     std::string out; // ANSI, as every path the program writes
-    if (!ArgToAnsi(AbsolutePath(s.out), out))
-        return Failure(s.out + ": the name holds characters outside Windows-1252");
+    if (!NativeToAnsiPath(AbsolutePath(s.out), out)) return Failure(PathRefusal(s.out));
     // The thumbnail touches none of the viewer's globals.
     if (s.thumbnail) return WriteThumbnail(s, out);
 
     GfxWindow window;
     window.clientWidth = s.width;
     window.clientHeight = s.height;
+    const std::string programDir = ProgramDirectory();
+    if (!NativeToAnsiPath(programDir, gVoxaDir)) return Failure(PathRefusal(programDir));
     g_pRenderWindow = &window;
-    gVoxaDir = ProgramDirectory();
     if (s.hasGameDir) {
         VekDir = s.gameDir;
         if (VekDir.back() != '/' && VekDir.back() != '\\') VekDir += '/';
@@ -179,15 +166,16 @@ int RunRenderCommand(const CliArgs& args) {
             if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(s.zoom))
                 return UsageError("render", "--zoom wants a number, not '" + value + "'");
         } else if (a == "--game-dir") {
-            if (value.empty() || !ArgToAnsi(AbsolutePath(value), s.gameDir))
-                return UsageError("render", "--game-dir wants a directory whose name fits Windows-1252");
+            if (value.empty()) return UsageError("render", "--game-dir needs a directory");
+            if (!NativeToAnsiPath(AbsolutePath(value), s.gameDir))
+                return UsageError("render", PathRefusal(value));
             s.hasGameDir = true;
         } else if (!a.empty() && a[0] == '-') {
             return UsageError("render", "unknown option '" + a + "'");
         } else if (haveFile) {
             return UsageError("render", "more than one XFILE given");
         } else {
-            if (!ArgToAnsi(a, s.file)) return Failure("'" + a + "' holds characters outside Windows-1252");
+            if (!NativeToAnsiPath(a, s.file)) return Failure(PathRefusal(a));
             haveFile = true;
         }
     }

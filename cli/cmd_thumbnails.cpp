@@ -182,9 +182,7 @@ int WriteThumbnails(const ThumbnailsSettings& s) {
     // The output folder: absolute before loading makes the game directory current; created when missing.
     const std::string outNative = AbsolutePath(s.output);
     std::string outAnsi;
-    if (!ArgToAnsi(outNative, outAnsi))
-        return Failure("'" + s.output +
-                       "' holds characters outside Windows-1252, which Vek Voxa's paths cannot hold");
+    if (!NativeToAnsiPath(outNative, outAnsi)) return Failure(PathRefusal(s.output));
     struct stat st {};
     if (stat(outNative.c_str(), &st) == 0) {
         if (!S_ISDIR(st.st_mode)) return Failure("'" + s.output + "' exists and is not a directory");

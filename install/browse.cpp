@@ -13,8 +13,8 @@ UiFolderStatus GetFolderStatus(const std::string& nativePath, DriveType type) {
     // the program's 8-bit strings cannot hold is refused too.
     const std::size_t length = nativePath == "/" ? nativePath.size() : nativePath.size() + 1;
     std::string ansi;
-    status.okEnabled =
-        !nativePath.empty() && type == DriveType::Fixed && length < PATH_MAX && Utf8ToAnsi(nativePath, ansi);
+    const bool held = NativeToAnsiPath(nativePath, ansi, &status.statusText);
+    status.okEnabled = !nativePath.empty() && type == DriveType::Fixed && length < PATH_MAX && held;
     return status;
 }
 

@@ -11,7 +11,7 @@ int GetInstallPathByUser(std::string& InstallDir, UiHandle owner) {
     // not.
     if (!GetFolderStatus(path, DriveType::Fixed).okEnabled) return 0;
     std::string ansi;
-    if (!Utf8ToAnsi(path, ansi)) return 0;
+    if (!NativeToAnsiPath(path, ansi)) return 0;
     InstallDir = ansi == "/" ? ansi : ansi + "/";
     return 1;
 }

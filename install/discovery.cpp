@@ -18,37 +18,9 @@ constexpr std::string_view kSection = "setup";
 constexpr std::string_view kKey = "VekDir";
 constexpr std::string_view kUninstallMarker = "ISUNINST.EXE -F";
 
-// Upper case of an 8-bit ANSI byte, independent of the user's locale (ASCII and the Windows-1252 letters).
-char UpperAnsi(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);
-    if (b == 0x9A || b == 0x9C || b == 0x9E) return static_cast<char>(b - 16);
-    if (b == 0xFF) return static_cast<char>(0x9F);
-    return c;
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
-}
-
-std::string LowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
 }
 
 // The user's home folder (native): $HOME, else the password database's entry.
@@ -63,33 +35,39 @@ std::string HomeDir() {
 bool MakeFolders(const std::string& nativeDir) {
     struct stat st {};
     if (nativeDir.empty() || stat(nativeDir.c_str(), &st) == 0) return true;
-    const std::size_t slash = nativeDir.find_last_of('/', nativeDir.size() > 1 ? nativeDir.size() - 2 : 0);
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(nativeDir.substr(0, slash))) return false;
+    std::string parent, name;
+    SplitPath(nativeDir, parent, name);
+    if (parent != "/" && parent != "." && !MakeFolders(parent)) return false;
     return mkdir(nativeDir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 } // namespace
 
-std::string GetSettingsPath() {
+std::string GetSettingsPath(std::string* problem) {
     std::string config;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') {
         config = xdg; // a relative value is invalid and ignored
     } else {
         const std::string home = HomeDir();
-        if (home.empty()) return std::string();
+        if (home.empty()) {
+            if (problem) *problem = "no home folder for the settings file is known";
+            return std::string();
+        }
         config = home + (home.back() == '/' ? "" : "/") + ".config";
     }
+    const std::string native = WithSlash(config) + "vekvoxa/VekVoxa.ini";
     std::string ansi;
-    if (!Utf8ToAnsi(config, ansi)) return std::string();
-    return WithSlash(ansi) + "vekvoxa/VekVoxa.ini";
+    if (!NativeToAnsiPath(native, ansi, problem)) return std::string();
+    return ansi;
 }
 
 std::string GetGameDirPath(std::string_view dir) {
     std::string path(dir);
     if (path.empty() || (path.front() != '/' && path.front() != '\\')) {
+        // A working directory that Windows-1252 cannot hold has no ANSI name: the path stays relative.
         const std::string cwd = GetCurrentDir();
-        path = WithSlash(cwd) + path;
+        if (!cwd.empty()) path = WithSlash(cwd) + path;
     }
     std::string resolved;
     if (Utf8ToAnsi(DiskPath(path), resolved)) path = resolved;
@@ -107,10 +85,10 @@ int getVekDirFromIni(std::string& vekDir, const std::string& settingsPath) {
 
 int getVekDirFromgVoxaDir(std::string& vekDir, const std::string& startDir) {
     std::vector<std::string> names;
-    if (!ListFiles(startDir, ".exe", names)) return 0;
+    if (startDir.empty() || !ListFiles(startDir, ".exe", names)) return 0;
     for (const char* exe : {"vek.exe", "tessarin.exe"}) {
         for (const std::string& name : names) {
-            if (LowerAscii(name) == exe) {
+            if (EqualsAsciiNoCase(name, exe)) {
                 vekDir = WithSlash(startDir);
                 return 1;
             }
@@ -122,16 +100,16 @@ int getVekDirFromgVoxaDir(std::string& vekDir, const std::string& startDir) {
 bool GetUninstallDirectory(std::string_view uninstallText, std::string& dosDir) {
     std::string upper(uninstallText);
     for (char& c : upper)
-        c = UpperAnsi(c);
+        c = UpperWindows1252(c);
     const std::size_t marker = upper.find(kUninstallMarker);
     if (marker == std::string::npos) return false;
-    std::string_view file = Trim(std::string_view(upper).substr(marker + kUninstallMarker.size()));
+    std::string_view file = TrimAnsiSpace(std::string_view(upper).substr(marker + kUninstallMarker.size()));
     // The file's path is usually quoted, and further switches may follow the closing quote.
     if (!file.empty() && file.front() == '"') {
         file.remove_prefix(1);
         const std::size_t close = file.find('"');
         if (close != std::string_view::npos) file = file.substr(0, close);
-        file = Trim(file);
+        file = TrimAnsiSpace(file);
     }
     const std::size_t sep = file.find_last_of("\\/");
     if (sep == std::string_view::npos || sep == 0) return false;
@@ -139,7 +117,8 @@ bool GetUninstallDirectory(std::string_view uninstallText, std::string& dosDir) 
     return true;
 }
 
-bool GetPrefixPath(const std::string& nativePrefix, std::string_view dosPath, std::string& ansiDir) {
+bool GetPrefixPath(const std::string& nativePrefix, std::string_view dosPath, std::string& ansiDir,
+                   std::string* refusal) {
     if (dosPath.size() < 2 || dosPath[1] != ':') return false;
     const char drive = dosPath[0];
     if (!((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'))) return false;
@@ -152,7 +131,7 @@ bool GetPrefixPath(const std::string& nativePrefix, std::string_view dosPath, st
     const std::string root = real;
     std::free(real);
     std::string ansiRoot;
-    if (!Utf8ToAnsi(root, ansiRoot)) return false;
+    if (!NativeToAnsiPath(root, ansiRoot, refusal)) return false;
     while (!rest.empty() && (rest.front() == '\\' || rest.front() == '/'))
         rest.remove_prefix(1);
     std::string path = WithSlash(ansiRoot) + std::string(rest);
@@ -162,7 +141,7 @@ bool GetPrefixPath(const std::string& nativePrefix, std::string_view dosPath, st
     return true;
 }
 
-int GetInstallPathFromPrefix(std::string& vekDir, const std::string& nativePrefix) {
+int GetInstallPathFromPrefix(std::string& vekDir, const std::string& nativePrefix, std::string* refusal) {
     static const char* const kKeys[3] = {"Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vek!",
                                          "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin_is1",
                                          "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vek_is1"};
@@ -180,13 +159,13 @@ int GetInstallPathFromPrefix(std::string& vekDir, const std::string& nativePrefi
         for (int view = 0; view < 2; ++view) { // its own key, else under Wow6432Node
             const RegAnswer& a = answers[static_cast<std::size_t>(entry * 2 + view)];
             std::string text, dosDir, dir;
-            if (!a.found || !Utf8ToAnsi(a.data, text)) continue;
+            if (!a.found || !NativeToAnsiPath(a.data, text, refusal)) continue;
             if (entry == 0) {
                 if (!GetUninstallDirectory(text, dosDir)) continue;
             } else {
-                dosDir = std::string(Trim(text));
+                dosDir = std::string(TrimAnsiSpace(text));
             }
-            if (!GetPrefixPath(nativePrefix, dosDir, dir)) continue;
+            if (!GetPrefixPath(nativePrefix, dosDir, dir, refusal)) continue;
             vekDir = dir;
             found = 1;
             break;
@@ -195,29 +174,32 @@ int GetInstallPathFromPrefix(std::string& vekDir, const std::string& nativePrefi
     return found;
 }
 
-int GetInstallPathFromReg(std::string& vekDir) {
+int GetInstallPathFromReg(std::string& vekDir, std::string* refusal) {
     const char* prefix = std::getenv("WINEPREFIX");
-    if (prefix && *prefix) return GetInstallPathFromPrefix(vekDir, prefix);
+    if (prefix && *prefix) return GetInstallPathFromPrefix(vekDir, prefix, refusal);
     const std::string home = HomeDir();
     if (home.empty()) return 0;
-    return GetInstallPathFromPrefix(vekDir, WithSlash(home) + ".wine");
+    return GetInstallPathFromPrefix(vekDir, WithSlash(home) + ".wine", refusal);
 }
 
 std::string WriteVekDirToSettings(const std::string& settingsPath, const std::string& vekDir) {
-    if (settingsPath.empty()) return "no home folder for the settings file is known";
-    const std::string native = DiskPath(settingsPath);
-    const std::size_t slash = native.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(native.substr(0, slash)))
-        return std::strerror(errno);
+    if (settingsPath.empty()) {
+        std::string problem;
+        GetSettingsPath(&problem);
+        return problem.empty() ? "no settings file is known" : problem;
+    }
+    std::string folder, name;
+    SplitPath(DiskPath(settingsPath), folder, name);
+    if (folder != "/" && folder != "." && !MakeFolders(folder)) return std::strerror(errno);
     return WritePrivateProfileStringA(kSection, kKey, vekDir, settingsPath);
 }
 
 int WriteVekDirSettings(const std::string& settingsPath) {
     const std::string error = WriteVekDirToSettings(settingsPath, VekDir);
     if (error.empty()) return 1;
-    std::string reason;
-    if (!Utf8ToAnsi(error, reason)) reason = error;
-    ShowMessage(settingsPath + "\n" + reason, "Problem writing file!", MsgIcon::Stop);
+    const std::string reason = Utf8ToAnsiForDisplay(error);
+    ShowMessage(settingsPath.empty() ? reason : settingsPath + "\n" + reason, "Problem writing file!",
+                MsgIcon::Stop);
     return 0;
 }
 
@@ -231,8 +213,9 @@ VekDirStartResult GetVekDirAtStartUp(const VekDirStartOptions& options) {
         result.source = VekDirSource::Settings;
     } else if (getVekDirFromgVoxaDir(VekDir, options.startDir)) {
         result.source = VekDirSource::StartDir;
-    } else if (GetInstallPathFromReg(VekDir)) {
+    } else if (GetInstallPathFromReg(VekDir, &result.pathRefusal)) {
         result.source = VekDirSource::Registry;
+        result.pathRefusal.clear();
     }
     if (result.source == VekDirSource::None) {
         ShowMessage(LoadStringA(40013), LoadStringA(40014), MsgIcon::Exclamation);

@@ -26,8 +26,9 @@ extern std::string gVoxaDir;
 // discovery.cpp: the lookups, the settings file and the search at start-up
 
 // The settings file: VekVoxa.ini in $XDG_CONFIG_HOME/vekvoxa/ (default ~/.config/vekvoxa/). Empty when no
-// home folder is known or its path cannot be held in Windows-1252.
-std::string GetSettingsPath();
+// home folder is known or its path cannot be held in Windows-1252; `problem`, when given, then says which
+// (UTF-8, the path's refusal for the second).
+std::string GetSettingsPath(std::string* problem = nullptr);
 
 // `dir` as a game directory: made absolute (against the current directory), letters matched to the folders on
 // disk where the spelling differs only in case, and ending with '/'.
@@ -37,7 +38,7 @@ std::string GetGameDirPath(std::string_view dir);
 // value is not empty; otherwise vekDir is empty and the result 0.
 int getVekDirFromIni(std::string& vekDir, const std::string& settingsPath);
 // 1 when "vek.exe" or "Tessarin.exe" (either spelled in any case) lies in `startDir`; vekDir is then
-// `startDir` ending with '/'. Otherwise 0 and vekDir is untouched.
+// `startDir` ending with '/'. Otherwise (an empty `startDir` too) 0 and vekDir is untouched.
 int getVekDirFromgVoxaDir(std::string& vekDir, const std::string& startDir);
 
 // The directory named by an installer's uninstall text: the path after the marker "ISUNINST.EXE -F"
@@ -45,17 +46,21 @@ int getVekDirFromgVoxaDir(std::string& vekDir, const std::string& startDir);
 // lacks the marker or the path has no folder.
 bool GetUninstallDirectory(std::string_view uninstallText, std::string& dosDir);
 // A Windows path "X:\..." of the Wine prefix `nativePrefix` as a game directory path, through the prefix's
-// dosdevices links. False when it names no drive of the prefix.
-bool GetPrefixPath(const std::string& nativePrefix, std::string_view dosPath, std::string& ansiDir);
+// dosdevices links. False when it names no drive of the prefix, or when the drive's folder cannot be held in
+// Windows-1252 (`refusal`, when given, then holds the refusal).
+bool GetPrefixPath(const std::string& nativePrefix, std::string_view dosPath, std::string& ansiDir,
+                   std::string* refusal = nullptr);
 // The installers' entries in the registry of the Wine prefix `nativePrefix` ("Vek!" uninstall text, then the
 // "InstallLocation" of "Tessarin_is1" and of "Vek_is1"; each under its own key, else under Wow6432Node). 1
 // when at least one gives a directory; vekDir then holds the last one's. 0 when none does; vekDir untouched.
-int GetInstallPathFromPrefix(std::string& vekDir, const std::string& nativePrefix);
+// An entry that Windows-1252 cannot hold counts as absent; `refusal`, when given, holds its refusal.
+int GetInstallPathFromPrefix(std::string& vekDir, const std::string& nativePrefix,
+                             std::string* refusal = nullptr);
 // The same in the prefix of $WINEPREFIX, else ~/.wine.
-int GetInstallPathFromReg(std::string& vekDir);
+int GetInstallPathFromReg(std::string& vekDir, std::string* refusal = nullptr);
 
 // Writes `vekDir` as key "VekDir" of section "setup", creating the settings folder first. "" on success, else
-// the system's reason.
+// the system's reason (UTF-8); for an empty `settingsPath`, why there is none.
 std::string WriteVekDirToSettings(const std::string& settingsPath, const std::string& vekDir);
 // Command 1002's write of VekDir: on failure shows "Problem writing file!" with the path and the reason. 1 on
 // success, else 0.
@@ -64,7 +69,7 @@ int WriteVekDirSettings(const std::string& settingsPath);
 enum class VekDirSource { None, CommandLine, Settings, StartDir, Registry };
 
 struct VekDirStartOptions {
-    std::string startDir;     // the working directory at start (where vek.exe is looked for)
+    std::string startDir;     // the working directory at start (where vek.exe is looked for); "" for none
     std::string settingsPath; // the settings file (GetSettingsPath())
     bool hasGameDirOverride = false;
     std::string gameDirOverride; // --game-dir: taken as a settings value would be, never written
@@ -73,6 +78,7 @@ struct VekDirStartOptions {
 struct VekDirStartResult {
     VekDirSource source = VekDirSource::None;
     std::string settingsError; // the reason when writing the settings file failed; "" otherwise
+    std::string pathRefusal;   // nothing found, and a registry entry was refused as a path: the refusal
 };
 
 // The search at start-up: --game-dir, the settings file, the start directory, the registry, in this order;
@@ -86,7 +92,8 @@ VekDirStartResult GetVekDirAtStartUp(const VekDirStartOptions& options);
 
 // What the folder browser shows for the selected folder `nativePath` on a drive of type `type`: the path as
 // its status text; OK only for a folder on a fixed drive whose path, with the separator the game directory
-// adds, stays within the system's path limit and can be held in Windows-1252.
+// adds, stays within the system's path limit and can be held in Windows-1252 (else the status text is the
+// path's refusal).
 UiFolderStatus GetFolderStatus(const std::string& nativePath, DriveType type);
 // The same with the drive type from the mount table.
 UiFolderStatus GetInstallPathByUserCB(const std::string& nativePath);

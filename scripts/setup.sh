@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Vek Voxa needs to build, test, benchmark and fuzz.
+# Installs the Debian packages that Vek Voxa needs to build, test, benchmark and fuzz; with the argument "deb", also
+# what `make deb` checks the package with (lintian).
 # Packages that are already installed are skipped; nothing is downloaded then.
 set -euo pipefail
 
@@ -12,7 +13,12 @@ packages=(
   libassimp-dev
   qt6-base-dev libqt6opengl6-dev qt6-translations-l10n
   xvfb xauth xdotool imagemagick x11-utils hyperfine openbox desktop-file-utils
+  shared-mime-info libglib2.0-bin libxml2-utils
+  dpkg-dev file
 )
+if [ "${1:-}" = deb ]; then
+  packages+=(lintian)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -14,6 +14,19 @@
 #include <vector>
 #include <unistd.h>
 
+// Folder names outside ASCII that Windows-1252 holds (UTF-8 on disk), as German and Brazilian users have
+// them: every path the programs take must work under each.
+inline const char* const kNamesOutsideAscii[] = {"J\xC3\xBCrgen", "S\xC3\xA3o Paulo",
+                                                 "\xE2\x82\xAC"
+                                                 "uro"};
+
+// The interface languages by name, for the names of tests run in each (Languages/DialogLayout.X/German).
+inline std::string LanguageName(UiLanguage language) {
+    return language == UiLanguage::German    ? "German"
+           : language == UiLanguage::English ? "English"
+                                             : "Portuguese";
+}
+
 // A fresh directory under the system's temporary directory; restores the current directory and removes the
 // tree when it goes out of scope.
 struct ScratchDir {

@@ -120,7 +120,7 @@ void LoadModel(std::string_view xFileName, std::string_view scale, std::string_v
 
 // Lets the user choose an existing .x file, starting in the game's "scenes/xfiles". Returns 1 when one was
 // chosen: szFile then holds its full path, szFileName its name, and its directory is current. Returns 0 on a
-// cancel, and nothing changes.
+// cancel, and nothing changes; also for a file whose path Windows-1252 cannot hold, after its refusal.
 int LoadXFileDlg();
 
 // ---------------------------------------------------------------------------------------------------------------

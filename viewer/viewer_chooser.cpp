@@ -14,17 +14,16 @@ int LoadXFileDlg() {
     request.initialDir = DiskPath(VekDir + "scenes\\xfiles");
     std::string chosen;
     if (!UiGetOpenFileName(request, chosen)) return 0;
-    // The program's paths are 8-bit: a file whose path Windows-1252 cannot write is reported as not found.
+    // The program's paths are 8-bit: a file whose path Windows-1252 cannot hold is refused.
     std::string ansiPath;
-    if (!Utf8ToAnsi(chosen, ansiPath)) {
-        ShowMessage(LoadStringA(40017), LoadStringA(40017), MsgIcon::Stop);
+    if (!NativeToAnsiPath(chosen, ansiPath)) {
+        ShowPathRefusal(chosen);
         return 0;
     }
-    const std::size_t slash = ansiPath.rfind('/');
-    if (slash == std::string::npos ||
-        !SetCurrentDir(slash == 0 ? std::string("/") : ansiPath.substr(0, slash)))
-        return 0;
+    std::string dir, name;
+    SplitPath(ansiPath, dir, name);
+    if (dir == "." || !SetCurrentDir(dir)) return 0;
     szFile = ansiPath;
-    szFileName = ansiPath.substr(slash + 1);
+    szFileName = name;
     return 1;
 }

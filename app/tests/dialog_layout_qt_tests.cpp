@@ -2,6 +2,7 @@
 // its widget at the dialog's font, each control lies inside the group box it stands in, no two controls
 // overlap; a message box is wide enough for its caption.
 #include "resources/resources.h"
+#include "testing/test_support.h"
 #include "platform/ui/qt/ui_qt.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,7 @@ TEST_P(DialogLayout, MessageBoxIsWideEnoughForItsCaption) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogLayout,
-                         ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese));
+                         ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese),
+                         [](const auto& info) { return LanguageName(info.param); });
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -231,8 +232,43 @@ TEST_P(ShellOnQt, CreateDialogOnTheRealWidgets) {
     isVekDir = 0;
 }
 
+// Running out of memory in a command must not unwind through Qt's event handlers: the backend keeps the
+// exception and throws it again out of the main loop, where WinMain reports it.
+TEST(QtBackend, AnExceptionOfTheProgramLeavesTheMainLoopInsteadOfPassingThroughQt) {
+    static int calls = 0;
+    calls = 0;
+    UiMainWindowDesc desc;
+    desc.title = "out of memory";
+    desc.proc = [](UiHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        if (message != kUiMsgCommand) return 0;
+        ++calls;
+        throw std::bad_alloc();
+    };
+    const UiHandle window = UiCreateMainWindow(desc);
+    ASSERT_NE(window, 0u);
+    UiShowWindow(window);
+    UiPostMessage(window, kUiMsgCommand, 1, 0);
+    UiPostMessage(window, kUiMsgCommand, 2, 0);
+    const std::uint32_t running = 1;
+    EXPECT_THROW(UiRunMainLoop(window, running, [] {}), std::bad_alloc);
+    EXPECT_GE(calls, 1);
+    // Qt's own state survives: an object handed to deferred deletion still goes when the loop runs again.
+    bool deleted = false;
+    auto* object = new QObject;
+    QObject::connect(object, &QObject::destroyed, [&] { deleted = true; });
+    object->deleteLater();
+    for (int i = 0; i < 5 && !deleted; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(deleted);
+    UiDestroyWindow(window);
+    QApplication::processEvents();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ShellOnQt,
-                         ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese));
+                         ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese),
+                         [](const auto& info) { return LanguageName(info.param); });
 
 } // namespace
 

@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <new>
+#include <unistd.h>
 
 namespace {
 
@@ -227,7 +231,13 @@ TEST_F(Shell, ChoosingTheGameDirectory) {
     EXPECT_EQ(gAllXLI.size(), 3u);
     EXPECT_EQ(SettingsFile(), "[setup]\r\nVekDir=" + kDemo + "/\r\n");
     ExpectXLIItems(false);
-    EXPECT_TRUE(UiRecMessageBoxes().size() == 1); // only start-up's
+    // The user is told why: start-up's message, then the two folders without an XLI file.
+    ASSERT_EQ(UiRecMessageBoxes().size(), 3u);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(UiRecMessageBoxes()[i].text, LoadStringA(40031) + "\n" + options.startDir + "/");
+        EXPECT_EQ(UiRecMessageBoxes()[i].caption, LoadStringA(40014));
+        EXPECT_EQ(UiRecMessageBoxes()[i].icon, MsgIcon::Exclamation);
+    }
 }
 
 TEST_F(Shell, ACancelNeverWritesADirectoryFromTheCommandLine) {
@@ -261,6 +271,232 @@ TEST_F(Shell, AboutBoxOpensOnceAndClosesByOkOrCloseBox) {
     UiRecCloseBox(again);
     EXPECT_FALSE(UiIsWindow(again));
     EXPECT_EQ(MainLoop, 1u);
+}
+
+// Runs ReadCommandLine on `args` (after the program's name) and keeps what it wrote to stderr.
+int ReadArgs(const std::vector<std::string>& args, ShellOptions& options, std::string& err) {
+    std::vector<const char*> argv{"vekvoxa"};
+    for (const std::string& a : args)
+        argv.push_back(a.c_str());
+    ::testing::internal::CaptureStderr();
+    const int result = ReadCommandLine(static_cast<int>(argv.size()), argv.data(), options);
+    err = ::testing::internal::GetCapturedStderr();
+    return result;
+}
+
+std::string Ansi(const std::string& utf8) {
+    std::string ansi;
+    EXPECT_TRUE(Utf8ToAnsi(utf8, ansi)) << utf8;
+    return ansi;
+}
+
+// The game directory, an X-file and the settings folder under a name outside ASCII that Windows-1252 holds:
+// each comes in once as UTF-8 and lives on as Windows-1252, and every part of the program finds it.
+class ShellUnderName : public Shell, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShellUnderName, GameDirXFileAndSettingsFolder) {
+    const std::string folder = scratch.path + "Spiele/" + GetParam() + "/";
+    const std::string game = folder + "Vek";
+    std::filesystem::create_directories(folder + "config");
+    std::filesystem::copy(kDemo, game, std::filesystem::copy_options::recursive);
+    setenv("XDG_CONFIG_HOME", (folder + "config").c_str(), 1);
+
+    // The command line: --game-dir and the X-file, relative to the working directory as a user types them.
+    ASSERT_TRUE(SetCurrentDir(Ansi(folder)));
+    std::string err;
+    ASSERT_EQ(ReadArgs({"--game-dir", "Vek", "./Vek/scenes/xfiles/signal.x"}, options, err), -1) << err;
+    EXPECT_EQ(options.gameDir, Ansi(game));
+    EXPECT_EQ(options.xFile, Ansi(game + "/scenes/xfiles/signal.x"));
+    Start();
+    EXPECT_TRUE(UiRecMessageBoxes().empty()) << UiRecMessageBoxes().front().text;
+    EXPECT_EQ(VekDir, Ansi(game + "/"));
+    EXPECT_EQ(isVekDir, 1);
+    EXPECT_EQ(gAllXLI.size(), 3u);
+    EXPECT_EQ(szFileName, "signal.x");
+    EXPECT_EQ(GetCurrentDir(), Ansi(game + "/scenes/xfiles"));
+
+    // The chooser, a dropped file and the folder browser hand in UTF-8 too.
+    UiRecSetOpenFileAnswer(game + "/scenes/xfiles/tree.x");
+    UiRecMenuCommand(g_hMainWindow, kCmdLoadXFile);
+    EXPECT_EQ(szFile, Ansi(game + "/scenes/xfiles/tree.x"));
+    EXPECT_EQ(szFileName, "tree.x");
+    ShowNativeXFile(game + "/scenes/xfiles/signal.x");
+    EXPECT_EQ(szFileName, "signal.x");
+    UiRecSetFolderAnswer({game}, game);
+    UiRecMenuCommand(g_hMainWindow, kCmdGameDirectory);
+    EXPECT_EQ(VekDir, Ansi(game + "/"));
+    EXPECT_EQ(gAllXLI.size(), 3u);
+    EXPECT_TRUE(UiRecMessageBoxes().empty()) << UiRecMessageBoxes().front().text;
+
+    // The settings file keeps the directory in Windows-1252, and the next start finds it there.
+    EXPECT_EQ(scratch.read("Spiele/" + std::string(GetParam()) + "/config/vekvoxa/VekVoxa.ini"),
+              "[setup]\r\nVekDir=" + Ansi(game + "/") + "\r\n");
+    VekDirStartOptions again;
+    again.settingsPath = GetSettingsPath();
+    VekDir.clear();
+    EXPECT_EQ(GetVekDirAtStartUp(again).source, VekDirSource::Settings);
+    EXPECT_EQ(VekDir, Ansi(game + "/"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ShellUnderName, ::testing::ValuesIn(kNamesOutsideAscii),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.index == 0   ? "Juergen"
+                                                : param.index == 1 ? "SaoPaulo"
+                                                                   : "Euro");
+                         });
+
+// A letter that Windows-1252 cannot hold: every way in refuses the path with the message, in the interface
+// language, and nothing else happens.
+TEST_F(Shell, APathWithACjkLetterIsRefusedWithTheMessage) {
+    SetUiLanguage(UiLanguage::English);
+    const std::string folder = scratch.path + "\xE5\x90\x8D/";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(kDemo, folder + "Vek", std::filesystem::copy_options::recursive);
+    const std::string xFile = folder + "Vek/scenes/xfiles/signal.x";
+    const std::string english = "' holds characters outside Windows-1252, which Vek Voxa's paths cannot hold";
+
+    // The command line: a usage error with the refusal.
+    std::string err;
+    EXPECT_EQ(ReadArgs({"--game-dir", folder + "Vek"}, options, err), kShellExitUsage);
+    EXPECT_EQ(err.rfind("vekvoxa: '" + folder + "Vek" + english + "\n", 0), 0u) << err;
+    EXPECT_EQ(ReadArgs({xFile}, options, err), kShellExitUsage);
+    EXPECT_EQ(err.rfind("vekvoxa: '" + xFile + english + "\n", 0), 0u) << err;
+    EXPECT_FALSE(options.gameDir.has_value());
+
+    // The program's own folder: the program cannot start; a working directory there is left out.
+    std::string problem;
+    EXPECT_FALSE(ReadStartDirectories(folder + "bin", options, problem));
+    EXPECT_EQ(problem, "'" + folder + "bin" + english);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(ReadStartDirectories(VV_PROGRAM_DIR, options, problem));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vekvoxa: '" + scratch.path + "\xE5\x90\x8D" + english + "\n");
+    EXPECT_EQ(options.startDir, "");
+    EXPECT_EQ(options.programDir, VV_PROGRAM_DIR);
+    ASSERT_EQ(chdir(scratch.savedCwd.c_str()), 0);
+
+    // The chooser and a drop: one box with the refusal, the model stays.
+    options.gameDir = kDemo;
+    Start();
+    const std::string box = Utf8ToAnsiForDisplay("'" + xFile + english);
+    EXPECT_EQ(box, "'" + scratch.path + "?/Vek/scenes/xfiles/signal.x" + english);
+    UiRecSetOpenFileAnswer(xFile);
+    UiRecMenuCommand(g_hMainWindow, kCmdLoadXFile);
+    ShowNativeXFile(xFile);
+    ASSERT_EQ(UiRecMessageBoxes().size(), 2u);
+    for (const UiRecMessageBox& b : UiRecMessageBoxes()) {
+        EXPECT_EQ(b.text, box);
+        EXPECT_EQ(b.caption, "Vek Voxa");
+        EXPECT_EQ(b.icon, MsgIcon::Stop);
+    }
+    EXPECT_EQ(szFileName, "VekVoxa.x");
+
+    // The folder browser does not let OK take it, and says why.
+    const UiFolderStatus status = GetFolderStatus(folder + "Vek", DriveType::Fixed);
+    EXPECT_FALSE(status.okEnabled);
+    EXPECT_EQ(status.statusText, "'" + folder + "Vek" + english);
+
+    // A settings folder there: the write is refused with the reason, the search at start goes on without it.
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    UiRecSetFolderAnswer({kDemo}, kDemo);
+    UiRecMenuCommand(g_hMainWindow, kCmdGameDirectory);
+    ASSERT_EQ(UiRecMessageBoxes().size(), 3u);
+    EXPECT_EQ(UiRecMessageBoxes()[2].caption, "Problem writing file!");
+    EXPECT_EQ(UiRecMessageBoxes()[2].text,
+              Utf8ToAnsiForDisplay("'" + folder + "vekvoxa/VekVoxa.ini" + english));
+    EXPECT_FALSE(std::filesystem::exists(folder + "vekvoxa"));
+
+    // The other two languages.
+    SetUiLanguage(UiLanguage::German);
+    EXPECT_EQ(PathRefusal("/x/\xE5\x90\x8D"),
+              "'/x/\xE5\x90\x8D' enth\xC3\xA4lt Zeichen au\xC3\x9F"
+              "erhalb von "
+              "Windows-1252, die Pfade in Vek Voxa nicht enthalten k\xC3\xB6nnen");
+    SetUiLanguage(UiLanguage::Portuguese);
+    EXPECT_EQ(PathRefusal("/x/\xE5\x90\x8D").rfind("'/x/\xE5\x90\x8D' cont\xC3\xA9m caracteres fora", 0), 0u);
+    SetUiLanguage(UiLanguage::English);
+}
+
+TEST_F(Shell, GameDirOnTheCommandLineMustBeADirectory) {
+    scratch.write("file.txt", "not a directory");
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        const char* errStart;
+    } cases[] = {
+        {{"--game-dir", scratch.path + "missing"}, kShellExitUsage, "vekvoxa: --game-dir: '"},
+        {{"--game-dir", scratch.path + "file.txt"}, kShellExitUsage, "vekvoxa: --game-dir: '"},
+        {{"--game-dir", ""}, kShellExitUsage, "vekvoxa: --game-dir needs a directory"},
+        {{"--game-dir"}, kShellExitUsage, "vekvoxa: --game-dir needs a directory"},
+        {{"--game-dir", kDemo + "/"}, -1, ""},
+        {{"--game-dir", kDemo + "/./scenes/.."}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        ShellOptions o;
+        std::string err;
+        EXPECT_EQ(ReadArgs(c.args, o, err), c.result);
+        EXPECT_EQ(err.rfind(c.errStart, 0), 0u) << err;
+        if (c.result == kShellExitUsage) {
+            EXPECT_NE(err.find("usage: vekvoxa"), std::string::npos);
+        }
+        EXPECT_EQ(o.gameDir.has_value(), c.result == -1);
+    }
+}
+
+// An XLI file on the command line (the file manager's "Open with") opens its folder as the game directory
+// for this run; --game-dir, given too, keeps the last word, and an X-file is still shown.
+TEST_F(Shell, AnXliFileOnTheCommandLineOpensItsGameDirectory) {
+    std::string err;
+    ShellOptions o;
+    ASSERT_EQ(ReadArgs({kDemo + "/base_trains.xli"}, o, err), -1) << err;
+    EXPECT_EQ(o.gameDir, kDemo);
+    EXPECT_EQ(o.xFile, "");
+
+    ShellOptions both;
+    ASSERT_EQ(ReadArgs({"--game-dir", kDemo + "/scenes", kDemo + "/base_trains.xli"}, both, err), -1) << err;
+    EXPECT_EQ(both.gameDir, kDemo + "/scenes");
+
+    // A name that only looks like one, and is no file, is taken as a model to show (which then says why not).
+    ShellOptions missing;
+    ASSERT_EQ(ReadArgs({kDemo + "/gone.xli"}, missing, err), -1) << err;
+    EXPECT_FALSE(missing.gameDir.has_value());
+    EXPECT_EQ(missing.xFile, kDemo + "/gone.xli");
+}
+
+// Every choice of a game directory that cannot be written to the settings file says so, with the reason; a
+// settings folder below a regular file cannot be made even by root.
+TEST_F(Shell, ASettingsFolderThatCannotBeWrittenIsReportedAtEveryChoice) {
+    scratch.write("config-file", "a file where the settings folder should be");
+    setenv("XDG_CONFIG_HOME", (scratch.path + "config-file").c_str(), 1);
+    options.gameDir = kDemo;
+    Start();
+    UiRecSetFolderAnswer({kDemo}, kDemo);
+    UiRecMenuCommand(g_hMainWindow, kCmdGameDirectory);
+    UiRecMenuCommand(g_hMainWindow, kCmdGameDirectory);
+    UiRecSetFolderAnswer({}, std::nullopt); // a cancel writes the same directory again
+    UiRecMenuCommand(g_hMainWindow, kCmdGameDirectory);
+    ASSERT_EQ(UiRecMessageBoxes().size(), 3u);
+    for (const UiRecMessageBox& b : UiRecMessageBoxes()) {
+        EXPECT_EQ(b.caption, "Problem writing file!");
+        EXPECT_EQ(b.text, scratch.path + "config-file/vekvoxa/VekVoxa.ini\n" + std::strerror(ENOTDIR));
+        EXPECT_EQ(b.icon, MsgIcon::Stop);
+    }
+    EXPECT_EQ(isVekDir, 1);
+}
+
+TEST_F(Shell, RunningOutOfMemoryEndsWithAMessageNotAnAbort) {
+    options.gameDir = kDemo;
+    UiRecSetLoopScript([](int pass) {
+        if (pass == 2) throw std::bad_alloc();
+        ASSERT_LT(pass, 10) << "the loop did not end";
+    });
+    EXPECT_EQ(WinMain(options), kShellExitFailure);
+    ASSERT_EQ(UiRecMessageBoxes().size(), 1u);
+    EXPECT_EQ(UiRecMessageBoxes()[0].text, LoadStringA(40032));
+    EXPECT_EQ(UiRecMessageBoxes()[0].icon, MsgIcon::Stop);
+    EXPECT_EQ(g_pMesh, nullptr); // the viewer was released
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sys/stat.h>
@@ -235,3 +236,74 @@ TEST(CliViewerCommands, UsageErrorsExitWithTwoAndHelpWithZero) {
 }
 
 } // namespace
+
+namespace {
+
+// A copy of vekvoxa-cli in `binDir`, run there.
+CliRun CliCopy(const std::string& binDir, const std::string& args) {
+    std::filesystem::create_directories(binDir);
+    std::filesystem::copy_file(VV_CLI, binDir + "/vekvoxa-cli");
+    ScratchDir out;
+    const std::string cmd =
+        "LANGUAGE=en '" + binDir + "/vekvoxa-cli' " + args + " >" + out.path + "out 2>" + out.path + "err";
+    const int status = std::system(cmd.c_str());
+    return CliRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read("out"), out.read("err")};
+}
+
+} // namespace
+
+// mesh-info and render under names outside ASCII that Windows-1252 holds: the X-file, its textures, the PNG
+// and the game directory of the overlay.
+TEST(CliViewerCommands, PathsOutsideAscii) {
+    ScratchDir dir;
+    for (const std::string name : kNamesOutsideAscii) {
+        SCOPED_TRACE(name);
+        const std::string game = dir.path + name + "/Vek/";
+        std::filesystem::create_directories(dir.path + name);
+        std::filesystem::copy(kSource + "/samples/game", game, std::filesystem::copy_options::recursive);
+        const std::string xFile = "'" + game + "scenes/xfiles/signal.x'";
+        const CliRun info = Cli("mesh-info " + xFile);
+        EXPECT_EQ(info.code, 0) << info.err;
+        EXPECT_EQ(info.err, "");
+        const CliRun r =
+            Cli("render " + xFile + " -o '" + game + "signal.png' --size 64x64 --game-dir '" + game + "'");
+        if (r.code == 1 && r.err.find("no graphics device") != std::string::npos) GTEST_SKIP() << r.err;
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(std::filesystem::exists(game + "signal.png"));
+    }
+    const std::string cjk = dir.path + "\xE5\x90\x8D/signal.x";
+    const CliRun info = Cli("mesh-info '" + cjk + "'", "LANGUAGE=en ");
+    EXPECT_EQ(info.code, 1);
+    EXPECT_EQ(info.err, "Error: '" + cjk +
+                            "' holds characters outside Windows-1252, which Vek Voxa's paths cannot hold\n");
+}
+
+// The program's own files (the default model) are found beside the program in the build tree and in
+// <prefix>/share/vekvoxa when installed; a program folder that Windows-1252 cannot hold is refused.
+TEST(CliRender, FindsTheDefaultModelWhereverTheProgramIsInstalled) {
+    ScratchDir dir;
+    const std::string prefix = dir.path + "usr";
+    std::filesystem::create_directories(prefix + "/share/vekvoxa");
+    std::filesystem::copy(kSource + "/resources/scenes", prefix + "/share/vekvoxa/scenes",
+                          std::filesystem::copy_options::recursive);
+    // A file that does not load falls back to the default model, which must be found.
+    dir.write("bad.x", "not an x file");
+    const std::string args = "render '" + dir.path + "bad.x' -o '" + dir.path + "out.png' --size 32x32";
+    const CliRun installed = CliCopy(prefix + "/bin", args);
+    if (installed.code == 1 && installed.err.find("no graphics device") != std::string::npos)
+        GTEST_SKIP() << installed.err;
+    EXPECT_EQ(installed.code, 0) << installed.err;
+    // One message, bad.x's: the default model was found.
+    int messages = 0;
+    for (std::size_t at = 0; (at = installed.err.find("X-file not found!:", at)) != std::string::npos; ++at)
+        messages += at == 0 || installed.err[at - 1] == '\n';
+    EXPECT_EQ(messages, 1) << installed.err;
+
+    const std::string cjk = dir.path + "\xE5\x90\x8D";
+    const CliRun refused = CliCopy(cjk, args);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "Error: '" + cjk +
+                  "' holds characters outside Windows-1252, which Vek Voxa's paths cannot hold\n");
+}

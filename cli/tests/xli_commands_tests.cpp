@@ -293,3 +293,49 @@ TEST(CliXli, CheckNamesFilesThatAreNeverReadAndKeepsItsJsonValid) {
               std::string::npos)
         << json.out;
 }
+
+// A game directory and the files written under names outside ASCII that Windows-1252 holds; one with a CJK
+// letter is refused with the message in the interface language.
+TEST(CliXli, PathsOutsideAsciiWorkAndOnesWindows1252CannotHoldAreRefused) {
+    ScratchDir dir;
+    for (const std::string name : kNamesOutsideAscii) {
+        SCOPED_TRACE(name);
+        const std::string game = dir.path + name + "/Vek/";
+        std::filesystem::create_directories(dir.path + name);
+        std::filesystem::copy(kSamples, game, std::filesystem::copy_options::recursive);
+        const RunResult list = RunCliEn("list '" + game + "'");
+        EXPECT_EQ(list.exitCode, 0) << list.err;
+        EXPECT_NE(list.out.find("3 XLI file(s), NumObjects 10"), std::string::npos) << list.out;
+        const RunResult ids = RunCliEn("export-ids '" + game + "' -o '" + dir.path + name + "/ids.vox'");
+        EXPECT_EQ(ids.exitCode, 0) << ids.err;
+        EXPECT_EQ(dir.read(name + "/ids.vox"), kSampleExport);
+        EXPECT_EQ(RunCliEn("compose '" + game + "' new.xli 2001").exitCode, 0);
+        EXPECT_TRUE(std::filesystem::exists(game + "new.xli"));
+    }
+
+    const std::string cjk = dir.path + "\xE5\x90\x8D/";
+    std::filesystem::copy(kSamples, cjk, std::filesystem::copy_options::recursive);
+    const struct {
+        const char* language;
+        std::string text;
+    } refusals[] = {
+        {"en", "' holds characters outside Windows-1252, which Vek Voxa's paths cannot hold\n"},
+        {"de", "' enth\xC3\xA4lt Zeichen au\xC3\x9F"
+               "erhalb von Windows-1252, die Pfade in Vek Voxa nicht "
+               "enthalten k\xC3\xB6nnen\n"},
+        {"pt",
+         "' cont\xC3\xA9m caracteres fora do Windows-1252, que os caminhos do Vek Voxa n\xC3\xA3o podem "
+         "conter\n"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.language);
+        const RunResult list = RunCli("list '" + cjk + "'", std::string("LANGUAGE=") + r.language + " ");
+        EXPECT_EQ(list.exitCode, 1);
+        EXPECT_EQ(list.err, "Error: '" + cjk + r.text);
+        EXPECT_EQ(list.out, "");
+    }
+    const RunResult ids = RunCliEn("export-ids '" + kSamples + "' -o '" + cjk + "ids.vox'");
+    EXPECT_EQ(ids.exitCode, 1);
+    EXPECT_EQ(ids.err, "Error: '" + cjk + "ids.vox" + refusals[0].text);
+    EXPECT_FALSE(std::filesystem::exists(cjk + "ids.vox"));
+}

@@ -52,8 +52,15 @@ TEST(GetInstallPathByUser, ConfirmedFolderEndsWithASeparatorAndCancelKeepsTheBuf
         EXPECT_EQ(dir, c.after);
         EXPECT_EQ(chooser.title, "Please select a Vek directory!");
         EXPECT_EQ(chooser.openedOn, "/games/vek");
+        // The status line shows the folder, or why it cannot be taken when Windows-1252 cannot hold it.
+        std::string ansi;
         if (!c.pick.empty()) {
-            EXPECT_EQ(chooser.status.statusText, c.pick);
+            EXPECT_EQ(chooser.status.statusText,
+                      Utf8ToAnsi(c.pick, ansi)
+                          ? c.pick
+                          : "'" + c.pick +
+                                "' holds characters outside Windows-1252, which Vek Voxa's "
+                                "paths cannot hold");
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -236,6 +237,24 @@ TEST_F(Discovery, FailedWritesAtStartUpAreReturnedAndByTheCommandShown) {
     EXPECT_EQ(Settings(), "[setup]\r\nVekDir=/games/vek/\r\n");
 }
 
+// Registry entries that Windows-1252 cannot hold count as absent, and the search says why; one that it holds
+// is found like any other.
+TEST_F(Discovery, RegistryPathsOutsideWindows1252AreRefused) {
+    fs::create_directories(prefix + "/drive_c/Spiele/J\xC3\xBCrgen");
+    WriteRegistry({{kUninstall + "Vek_is1", {"InstallLocation", "C:\\Spiele\\J\xC3\xBCrgen"}}});
+    EXPECT_EQ(Run().source, VekDirSource::Registry);
+    EXPECT_EQ(VekDir, prefix + "/drive_c/Spiele/J\xFCrgen/");
+    EXPECT_EQ(Settings(), "[setup]\r\nVekDir=" + prefix + "/drive_c/Spiele/J\xFCrgen/\r\n");
+    fs::remove(settings);
+
+    WriteRegistry({{kUninstall + "Vek_is1", {"InstallLocation", "C:\\\xE5\x90\x8D"}}});
+    const VekDirStartResult r = Run();
+    EXPECT_EQ(r.source, VekDirSource::None);
+    EXPECT_EQ(r.pathRefusal, PathRefusal("C:\\\xE5\x90\x8D"));
+    EXPECT_EQ(isVekDir, 0);
+    ASSERT_EQ(recorder.messages.size(), 1u); // 40013, as when nothing is found
+}
+
 TEST(Settings, PathFollowsXdgConfigHome) {
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "/cfg/");
@@ -298,10 +317,25 @@ TEST(FolderStatus, OkOnlyForFixedDrivesAndPathsThatFit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.substr(0, 40));
         const UiFolderStatus s = GetFolderStatus(c.path, c.type);
-        EXPECT_EQ(s.statusText, c.path);
+        std::string ansi;
+        EXPECT_EQ(s.statusText, Utf8ToAnsi(c.path, ansi) ? c.path : PathRefusal(c.path));
         EXPECT_EQ(s.okEnabled, c.ok);
     }
     const UiFolderStatus root = GetInstallPathByUserCB("/");
     EXPECT_EQ(root.statusText, "/");
     EXPECT_EQ(root.okEnabled, GetDriveTypeOf("/") == DriveType::Fixed);
+}
+
+// A relative settings value is taken against the working directory; one that Windows-1252 cannot hold has no
+// ANSI name, and the value is never joined to its UTF-8 bytes or to the root.
+TEST(GameDirPath, RelativeValuesAgainstTheWorkingDirectory) {
+    ScratchDir dir;
+    fs::create_directories(dir.path + "J\xC3\xBCrgen/Vek");
+    fs::create_directories(dir.path + "\xE5\x90\x8D");
+    ASSERT_EQ(chdir((dir.path + "J\xC3\xBCrgen").c_str()), 0);
+    std::string ansiDir;
+    ASSERT_TRUE(Utf8ToAnsi(dir.path, ansiDir));
+    EXPECT_EQ(GetGameDirPath("vek"), ansiDir + "J\xFCrgen/Vek/");
+    ASSERT_EQ(chdir((dir.path + "\xE5\x90\x8D").c_str()), 0);
+    EXPECT_EQ(GetGameDirPath("Vek"), "Vek/");
 }

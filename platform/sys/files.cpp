@@ -41,13 +41,6 @@ std::string ReasonOf(int err) {
     return std::strerror(err);
 }
 
-std::string ParentOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 std::string DiskPath(std::string_view ansiPath) {
@@ -160,7 +153,8 @@ ReadResult ReadWholeFile(std::string_view ansiPath, std::uint64_t maxBytes) {
         r.reason = ReasonOf(err);
         if (err == ENOENT) {
             struct stat st {};
-            const std::string parent = ParentOf(path);
+            std::string parent, name;
+            SplitPath(path, parent, name);
             r.failure = (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                             ? ReadFailure::FileNotFound
                             : ReadFailure::DirectoryNotFound;
@@ -258,14 +252,18 @@ bool SetCurrentDir(std::string_view ansiPath) {
     return chdir(path.empty() ? "." : path.c_str()) == 0;
 }
 
-std::string GetCurrentDir() {
+std::string GetNativeCurrentDir() {
     std::vector<char> buf(4096);
     while (!getcwd(buf.data(), buf.size())) {
         if (errno != ERANGE) return std::string();
         buf.resize(buf.size() * 2);
     }
+    return buf.data();
+}
+
+std::string GetCurrentDir() {
     std::string ansi;
-    if (!Utf8ToAnsi(buf.data(), ansi)) return buf.data();
+    if (!Utf8ToAnsi(GetNativeCurrentDir(), ansi)) return std::string();
     return ansi;
 }
 
@@ -317,9 +315,8 @@ std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, b
         return ReasonOf(err);
     };
     const std::string target = DiskPath(ansiPath);
-    const std::string dir = ParentOf(target);
-    std::string name =
-        target.substr(target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
+    std::string dir, name;
+    SplitPath(target, dir, name);
     if (name.empty()) return refuse(EISDIR);
     struct stat existing {};
     if (stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {

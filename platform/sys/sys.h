@@ -46,6 +46,9 @@ std::string UpperToAsciiLetters(std::string_view utf8);
 char UpperWindows1252(char c);
 // Equality with the ASCII letters compared without regard to case (all other bytes exactly).
 bool EqualsAsciiNoCase(std::string_view a, std::string_view b);
+// An 8-bit ANSI string without the white space at its ends: tab to carriage return, space, and the no-break
+// space 0xA0 (what a trim independent of the user's culture removes in Windows-1252).
+std::string_view TrimAnsiSpace(std::string_view ansi);
 
 // ---------------------------------------------------------------------------------------------------------------
 // text.cpp: numbers in the C locale, whatever the process locale
@@ -135,7 +138,9 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
 // The current directory as real process state. SetCurrentDir: false (errno set by chdir) when the directory
 // cannot be entered; the current directory is then unchanged.
 bool SetCurrentDir(std::string_view ansiPath);
-std::string GetCurrentDir(); // ANSI, no trailing '/' (but "/" for the root)
+// ANSI, no trailing '/' (but "/" for the root); empty when it cannot be read or Windows-1252 cannot hold it.
+std::string GetCurrentDir();
+std::string GetNativeCurrentDir(); // as the system spells it (UTF-8); empty when it cannot be read
 
 // Writes `bytes` to `ansiPath` through a temporary file in the same directory (write, fsync, close, move into
 // place, fsync the directory). With `noReplace` an existing file is never replaced (the move fails with
@@ -146,6 +151,38 @@ std::string GetCurrentDir(); // ANSI, no trailing '/' (but "/" for the root)
 // regular file" (error 0).
 std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, bool noReplace,
                             int* error = nullptr);
+
+// ---------------------------------------------------------------------------------------------------------------
+// paths.cpp: paths as they enter the program
+//
+// Paths come in native (UTF-8, as the system spells them): the command line, the working directory, the
+// executable's link, the settings file's folder, the Wine registry, the choosers and a file dropped on the
+// window. Each is made absolute where it enters and turned into the program's 8-bit form there, once; one
+// that Windows-1252 cannot hold is refused with PathRefusal's text and goes no further.
+
+// The folder part and the name part of a path, split at its last separator ('/' or '\'): "." and the whole
+// path when it has none, "/" for a name directly below the root.
+void SplitPath(std::string_view path, std::string& dir, std::string& name);
+// A native path made absolute against the working directory, without a length limit: "." components and
+// repeated separators go, ".." stays (only the system knows where it leads through links), a trailing '/' is
+// kept. Programs change their working directory as they load, so relative paths are fixed as they come in.
+std::string AbsolutePath(std::string_view nativePath);
+// The directory of the program's own files (native) for the executable `exePath` (native, absolute): the
+// executable's directory when "scenes/xfiles" lies in it (the build tree), else <prefix>/share/vekvoxa beside
+// its bin folder when that exists (installed), else the executable's directory.
+std::string ProgramDirectoryOf(std::string_view exePath);
+// The same for the running program (/proc/self/exe); the working directory when the link cannot be read.
+std::string ProgramDirectory();
+// A native path as the program's 8-bit ANSI path. False when Windows-1252 cannot hold it (or it is no
+// UTF-8); `refusal`, when given, then holds PathRefusal's text.
+bool NativeToAnsiPath(std::string_view nativePath, std::string& ansiPath, std::string* refusal = nullptr);
+// The refusal of such a path in the interface language, the path in it (UTF-8): string 40030.
+std::string PathRefusal(std::string_view nativePath);
+// Shows PathRefusal's text as a message (caption 40000, the program's name; stop icon).
+void ShowPathRefusal(std::string_view nativePath);
+// UTF-8 text for an 8-bit message: characters that Windows-1252 lacks become '?'. For showing only, never for
+// a name on disk.
+std::string Utf8ToAnsiForDisplay(std::string_view utf8);
 
 // ---------------------------------------------------------------------------------------------------------------
 // clock.cpp

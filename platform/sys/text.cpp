@@ -195,6 +195,18 @@ bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view TrimAnsiSpace(std::string_view ansi) {
+    auto space = [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == ' ' || (b >= '\t' && b <= '\r') || b == 0xA0;
+    };
+    while (!ansi.empty() && space(ansi.front()))
+        ansi.remove_prefix(1);
+    while (!ansi.empty() && space(ansi.back()))
+        ansi.remove_suffix(1);
+    return ansi;
+}
+
 namespace {
 
 locale_t CLocale() {

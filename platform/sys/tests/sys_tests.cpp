@@ -176,6 +176,81 @@ TEST(Files, AtomicWriteGoesStraightIntoADeviceAndRefusesOtherKinds) {
     EXPECT_TRUE(names.empty());
 }
 
+TEST(Paths, SplitAndAbsolute) {
+    struct Split {
+        const char* path;
+        const char* dir;
+        const char* name;
+    } splits[] = {
+        {"/games/vek/a.x", "/games/vek", "a.x"},
+        {"/a.x", "/", "a.x"},
+        {"a.x", ".", "a.x"},
+        {"scenes\\xfiles\\a.x", "scenes\\xfiles", "a.x"},
+        {"/games/vek/", "/games/vek", ""},
+    };
+    for (const Split& c : splits) {
+        std::string dir, name;
+        SplitPath(c.path, dir, name);
+        EXPECT_EQ(dir, c.dir) << c.path;
+        EXPECT_EQ(name, c.name) << c.path;
+    }
+
+    ScratchDir scratch;
+    ASSERT_TRUE(SetCurrentDir(scratch.path));
+    const std::string cwd = scratch.path.substr(0, scratch.path.size() - 1);
+    struct Absolute {
+        std::string given, absolute;
+    } absolutes[] = {
+        {"Vek", cwd + "/Vek"},
+        {"./J\xC3\xBCrgen//Vek/", cwd + "/J\xC3\xBCrgen/Vek/"},
+        {"../Vek", cwd + "/../Vek"}, // ".." is the system's to follow
+        {".", cwd},
+        {"/games//vek/.", "/games/vek"},
+        {"/", "/"},
+    };
+    for (const Absolute& c : absolutes)
+        EXPECT_EQ(AbsolutePath(c.given), c.absolute) << c.given;
+}
+
+TEST(Paths, ProgramDirectoryInTheBuildTreeAndInstalled) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path + "build/bin/scenes/xfiles");
+    std::filesystem::create_directories(dir.path + "usr/bin");
+    std::filesystem::create_directories(dir.path + "usr/share/vekvoxa/scenes/xfiles");
+    std::filesystem::create_directories(dir.path + "bare/bin");
+    EXPECT_EQ(ProgramDirectoryOf(dir.path + "build/bin/vekvoxa"), dir.path + "build/bin");
+    EXPECT_EQ(ProgramDirectoryOf(dir.path + "usr/bin/vekvoxa"), dir.path + "usr/share/vekvoxa");
+    EXPECT_EQ(ProgramDirectoryOf(dir.path + "bare/bin/vekvoxa"), dir.path + "bare/bin");
+    EXPECT_EQ(ProgramDirectoryOf("/vekvoxa"), "/");
+}
+
+TEST(Paths, OneConversionAtTheEdgeAndNoneThatIsMixed) {
+    std::string ansi = "kept", refusal;
+    EXPECT_TRUE(NativeToAnsiPath("/Spiele/J\xC3\xBCrgen/\xE2\x82\xAC"
+                                 "uro",
+                                 ansi, &refusal));
+    EXPECT_EQ(ansi, "/Spiele/J\xFCrgen/\x80uro");
+    EXPECT_FALSE(NativeToAnsiPath("/Spiele/\xE5\x90\x8D", ansi, &refusal));
+    EXPECT_EQ(ansi, "/Spiele/J\xFCrgen/\x80uro");
+    EXPECT_EQ(refusal, PathRefusal("/Spiele/\xE5\x90\x8D"));
+    EXPECT_EQ(Utf8ToAnsiForDisplay("/J\xC3\xBCrgen/\xE5\x90\x8D/\xFF"), "/J\xFCrgen/?/?");
+
+    // A working directory that Windows-1252 cannot hold has no ANSI name: never the UTF-8 bytes instead.
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path + "\xE5\x90\x8D");
+    ASSERT_EQ(chdir((dir.path + "\xE5\x90\x8D").c_str()), 0);
+    EXPECT_EQ(GetCurrentDir(), "");
+    EXPECT_EQ(GetNativeCurrentDir(), dir.path + "\xE5\x90\x8D");
+}
+
+TEST(Text, TrimAnsiSpace) {
+    EXPECT_EQ(TrimAnsiSpace(" \t\r\n\v\f\xA0"
+                            "C:\\VEK \xA0\n"),
+              "C:\\VEK");
+    EXPECT_EQ(TrimAnsiSpace("  "), "");
+    EXPECT_EQ(TrimAnsiSpace("\xE9t\xE9"), "\xE9t\xE9");
+}
+
 TEST(Strings, TableInThreeLanguages) {
     struct Row {
         UiLanguage language;

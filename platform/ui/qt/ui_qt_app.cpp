@@ -21,6 +21,7 @@ struct QtState {
     std::unique_ptr<QTranslator> qtTranslator;
     UiHandle nextHandle = 1;
     std::map<UiHandle, QtWindowEntry> windows;
+    std::exception_ptr pendingException; // see QtKeepException
 };
 QtState gQt;
 
@@ -77,7 +78,12 @@ std::string QtToAnsi(const QString& text) {
 std::intptr_t QtSend(UiHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     QtWindowEntry* e = QtFind(handle);
     if (!e || !e->proc) return 0;
-    return e->proc(handle, message, wParam, lParam);
+    const UiProc proc = e->proc;
+    return QtGuarded([&] { return proc(handle, message, wParam, lParam); }, std::intptr_t{0});
+}
+
+void QtKeepException(std::exception_ptr e) {
+    if (!gQt.pendingException) gQt.pendingException = std::move(e);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -122,12 +128,13 @@ void UiRunMainLoop(UiHandle mainWindow, const std::uint32_t& running, const std:
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QtWindowEntry* e = QtFind(mainWindow);
         if (!e || !e->widget->isVisible() || (e->widget->windowState() & Qt::WindowMinimized)) return;
-        if (frame) frame();
+        if (frame) QtGuarded([&] { return (frame(), 0); }, 0);
     });
     timer.start();
-    while (running != 0)
+    while (running != 0 && !gQt.pendingException)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     timer.stop();
+    if (gQt.pendingException) std::rethrow_exception(std::exchange(gQt.pendingException, nullptr));
 }
 
 void UiPostMessage(UiHandle window, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -49,7 +49,7 @@ class FolderDialog : public QFileDialog {
         const QFileInfo info(path);
         if (path.isEmpty() || !info.isDir()) return;
         UiFolderStatus s;
-        if (callback_) s = callback_(info.absoluteFilePath().toStdString());
+        if (callback_) s = QtGuarded([&] { return callback_(info.absoluteFilePath().toStdString()); }, s);
         status_->setText(QString::fromStdString(s.statusText));
         allowed_ = s.okEnabled;
         if (auto* box = findChild<QDialogButtonBox*>())

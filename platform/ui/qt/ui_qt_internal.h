@@ -16,7 +16,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <map>
+#include <utility>
 
 class QKeyEvent;
 class QMainWindow;
@@ -48,6 +50,19 @@ std::string QtToAnsi(const QString& text);
 
 // Calls the window's procedure (nothing when the window is gone).
 std::intptr_t QtSend(UiHandle handle, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+
+// The program's code runs inside Qt's event handlers, and no exception may pass through Qt. The first one
+// caught is kept; UiRunMainLoop leaves Qt's event loop and throws it again (std::bad_alloc reaches WinMain).
+void QtKeepException(std::exception_ptr e);
+// Runs `f` (the program's code, called from Qt) and gives its result, or `fallback` after an exception.
+template <class F, class R> R QtGuarded(F&& f, R fallback) {
+    try {
+        return std::forward<F>(f)();
+    } catch (...) {
+        QtKeepException(std::current_exception());
+        return fallback;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // ui_qt_window.cpp

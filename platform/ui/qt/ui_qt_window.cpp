@@ -38,7 +38,7 @@ class MainWindow : public QMainWindow {
         if (urls.isEmpty() || !urls[0].isLocalFile() || !fileDropped) return;
         e->acceptProposedAction();
         const std::string path = urls[0].toLocalFile().toStdString();
-        QTimer::singleShot(0, this, [this, path] { fileDropped(path); });
+        QTimer::singleShot(0, this, [this, path] { QtGuarded([&] { return (fileDropped(path), 0); }, 0); });
     }
 };
 
