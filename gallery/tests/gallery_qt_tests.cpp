@@ -68,10 +68,9 @@ TEST(GalleryQt, TilesReadAsNameAndIdFailedOnesSayWhyAndEnterOrDoubleClickShowsTh
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000 &&
-           (lostItem()->data(Qt::AccessibleDescriptionRole).toString().isEmpty() || pictured() < 10))
+           (lostItem()->data(Qt::AccessibleDescriptionRole).toString().isEmpty() || pictured() < 11))
         QApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(pictured(), 10);
-    EXPECT_FALSE(hasPicture(lostItem()));
+    EXPECT_EQ(pictured(), 11); // the lost tile's is the warning sign that marks it
 
     QAccessible::setActive(true);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);

@@ -241,7 +241,8 @@ void UiTileSetPictureSize(UiHandle dialog, int id, int pixels);
 // to the picture size with its proportions kept. An empty `rgba` takes the picture away.
 void UiTileSetPicture(UiHandle dialog, int id, int index, int width, int height,
                       const std::vector<std::uint8_t>& rgba);
-// A note on a tile (why it has no picture): its tooltip and accessible description; empty for none.
+// A note on a tile (why it has no picture): its tooltip and accessible description, and a warning sign in
+// place of its picture; empty for none (and no picture).
 void UiTileSetNote(UiHandle dialog, int id, int index, std::string_view ansiText);
 // Hides or shows a tile; a hidden tile takes no place in the grid and cannot become current.
 void UiTileSetHidden(UiHandle dialog, int id, int index, bool hidden);

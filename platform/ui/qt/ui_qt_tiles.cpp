@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -113,6 +114,22 @@ void UiTileSetNote(UiHandle dialog, int id, int index, std::string_view ansiText
     if (!item) return;
     const QString note = QtFromAnsi(ansiText);
     item->setToolTip(note.isEmpty() ? item->text() : note);
+    // A tile with a note is marked with the desktop's warning sign where its picture would be.
+    QListWidget* list = item->listWidget();
+    if (!note.isEmpty()) {
+        // Centred on a square of the picture size, so that the tile's text stands where the others' do.
+        const int side = list->iconSize().width();
+        QPixmap square(side, side);
+        square.fill(Qt::transparent);
+        const QPixmap sign = list->style()
+                                 ->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, list)
+                                 .pixmap(std::max(16, side / 2));
+        QPainter painter(&square);
+        painter.drawPixmap((side - sign.width()) / 2, (side - sign.height()) / 2, sign);
+        painter.end();
+        item->setIcon(QIcon(square));
+    } else
+        item->setIcon(list->property("vvEmptyIcon").value<QIcon>());
     item->setData(Qt::AccessibleDescriptionRole, note.isEmpty() ? QVariant() : QVariant(note));
 }
 

@@ -340,7 +340,10 @@ void UiTileSetPicture(UiHandle dialog, int id, int index, int width, int height,
 }
 
 void UiTileSetNote(UiHandle dialog, int id, int index, std::string_view ansiText) {
-    if (RecTile* t = Tile(dialog, id, index)) t->note = std::string(ansiText);
+    RecTile* t = Tile(dialog, id, index);
+    if (!t) return;
+    t->note = std::string(ansiText);
+    t->pictureWidth = t->pictureHeight = 0; // the note's sign, or nothing, takes the picture's place
 }
 
 void UiTileSetHidden(UiHandle dialog, int id, int index, bool hidden) {
