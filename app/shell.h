@@ -113,3 +113,30 @@ void RefillXLIInfoDialog();
 void CloseXLIInfoDialog();
 // The end of the main window: the gallery's background work stops and the gallery closes.
 void CloseGalleryWindow();
+// After the catalogue was read again from disk: an open duplicate-ID dialog shows the duplicates of the new
+// catalogue (none: its lists are empty).
+void RefillDuplicatesDialog();
+// After the game directory lost its last XLI file: an open duplicate-ID dialog closes.
+void CloseDuplicatesDialog();
+
+// ---------------------------------------------------------------------------------------------------------------
+// shell_watch.cpp: what changes on disk shows at once
+//
+// The shown model is read again when its X-file or one of its textures changes (ReloadShownModel: zoom, turn
+// and scale kept; a file that does not read keeps the picture and says why in the overlay); the catalogue is
+// read again when an XLI file of the game directory is added, changed or removed. Each waits until the files
+// have been quiet for a moment. Nothing runs while nothing changes.
+
+// Starts watching the shown model and the game directory (end of InitInstance); from then on every model
+// load watches its own files.
+void StartWatching();
+void StopWatching(); // end of the run
+// VekDir changed (command 1002): its XLI files are watched from now on.
+void WatchGameDirectory();
+// Loads gAllXLI from VekDir. The messages of the load are shown, with `onlyNewMessages` only those that the
+// last load did not show (a file broken in the same way is told about once, not at every save of another).
+void LoadGameCatalogue(bool onlyNewMessages);
+// The game directory's XLI files changed: the catalogue is taken in as after choosing the directory again
+// (without the folder browser, the settings or a change of the current directory), and every open dialog on
+// it refills; a directory left without XLI files is refused as then, its message shown once.
+void ReloadCatalogue();

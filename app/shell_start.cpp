@@ -82,10 +82,11 @@ int InitInstance(const ShellOptions& options) {
     LoadMaterialFromBuffer();
     InitialiseFont();
 
-    if (isVekDir) gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
+    if (isVekDir) LoadGameCatalogue(false);
 
     if (!options.xFile.empty()) ShowXFile(options.xFile);
 
+    StartWatching();
     UiShowWindow(g_hMainWindow);
     return 1;
 }
@@ -109,6 +110,7 @@ int WinMain(const ShellOptions& options) {
         exitCode = kShellExitFailure;
     }
     CloseGalleryWindow(); // its background work ends with the loop
+    StopWatching();
     ReleaseViewer();
     UiReleaseRenderContexts();
     return exitCode;

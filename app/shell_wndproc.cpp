@@ -85,7 +85,7 @@ void ChooseVekDir() {
     if (VekDir.empty()) return;
     if (CountXLIFiles(VekDir) > 0) {
         isVekDir = 1;
-        gAllXLI = IniXLIModelsStruct(VekDir, NumObjects);
+        LoadGameCatalogue(false);
         SetCurrentDir(VekDir + "scenes\\xfiles");
         RefillXLIInfoDialog();
         if (!gVekDirFromCommandLine) WriteVekDirSettings(GetSettingsPath());
@@ -96,6 +96,7 @@ void ChooseVekDir() {
         SetXLIMenuItems(false);
         ShowMessage(LoadStringA(40031) + "\n" + VekDir, LoadStringA(40014), MsgIcon::Exclamation);
     }
+    WatchGameDirectory();
 }
 
 void ShowXFile(const std::string& ansiPath) {

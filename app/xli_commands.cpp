@@ -39,3 +39,18 @@ void CloseXLIInfoDialog() {
 void CloseGalleryWindow() {
     CloseGallery();
 }
+void RefillDuplicatesDialog() {
+    if (!UiIsWindow(hwndXLIDoubletDlg)) return;
+    IDList ids, allDoublets, singleDoublets;
+    WriteIDsToList(gAllXLI, ids);
+    Catalogue groups;
+    std::int32_t copies = 0;
+    if (GetIDListDoublets(ids, allDoublets, singleDoublets))
+        groups = IniXLIDoubletsStruct(singleDoublets, gAllXLI, allDoublets, copies);
+    gDubXLI = std::move(groups);
+    NumDupObjects = copies;
+    RefillModelPanel(hwndXLIDoubletDlg, gDubXLI, NumDupObjects);
+}
+void CloseDuplicatesDialog() {
+    if (UiIsWindow(hwndXLIDoubletDlg)) UiDestroyWindow(hwndXLIDoubletDlg);
+}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -287,18 +288,35 @@ template <class F> void WalkXliEntries(std::string_view text, F&& onToken) {
     });
 }
 
+// A separator of the token rule: tab, LF, CR, space (one comparison for the bytes above the space).
+inline bool IsXliSeparator(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+}
+
+// Whether any of the eight bytes at p is at most 0x20 (the separators and other control characters).
+inline bool HasByteUpTo20(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return ((v - 0x2121212121212121u) & ~v & 0x8080808080808080u) != 0;
+}
+
 template <class F> void ForEachXliToken(std::string_view text, F&& onToken) {
     std::size_t i = 0;
     const std::size_t n = text.size();
+    const char* const t = text.data();
     while (i < n) {
-        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        while (i < n && IsXliSeparator(t[i]))
             ++i;
         const std::size_t start = i;
-        while (i < n && text[i] != ' ' && text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
+        while (i + 8 <= n && !HasByteUpTo20(t + i))
+            i += 8;
+        while (i < n && !IsXliSeparator(t[i]))
             ++i;
         if (i == start) break;
         const std::string_view piece = text.substr(start, i - start);
-        if (IsXliBlankPiece(piece)) continue;
+        // Only a piece that starts with VT, FF or a character beyond ASCII can be all white space.
+        const auto first = static_cast<unsigned char>(t[start]);
+        if ((first >= 0x80 || first == 0x0B || first == 0x0C) && IsXliBlankPiece(piece)) continue;
         if (!onToken(piece)) return;
     }
 }

@@ -1,7 +1,9 @@
 // Loading every XLI file of a game directory into one catalogue.
 #include "catalogue_internal.h"
 
+#include <bit>
 #include <new>
+#include <string_view>
 
 // The catalogue of the game directory and its entry count (see catalogue.h for who writes and reads them).
 Catalogue gAllXLI;
@@ -9,16 +11,49 @@ std::int32_t NumObjects = 0;
 
 namespace {
 
-// Whether the line holds "_TYPE" in any mix of cases (none of its letters has another character mapping to
-// it).
-bool HasTypeSuffixAnyCase(std::string_view line) {
-    for (std::size_t i = line.find('_'); i != std::string_view::npos && i + 5 <= line.size();
-         i = line.find('_', i + 1)) {
-        if ((line[i + 1] | 0x20) == 't' && (line[i + 2] | 0x20) == 'y' && (line[i + 3] | 0x20) == 'p' &&
-            (line[i + 4] | 0x20) == 'e')
-            return true;
+std::size_t FindTypeSuffixAnyCase(std::string_view text, std::size_t from) {
+    return FindTypeSuffix(text, from, true);
+}
+
+// The position of the first CR or LF at or after `from`, or the text's size: eight bytes at a time.
+std::size_t FindLineEnd(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    const auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, text.data() + i, sizeof v);
+        const std::uint64_t flagged = zeroBytes(v ^ ('\r' * kOnes)) | zeroBytes(v ^ ('\n' * kOnes));
+        if (flagged != 0) return i + static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
     }
-    return false;
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
+
+// Whether the text, upper-cased, holds the type word of `prefix` ending at the "_type" that starts at
+// `suffix`. Compared backwards on the text as it stands, without making the upper-cased copy: a letter of the
+// word matches itself or its lower case, and I and S also match U+0131 and U+017F, the two characters that
+// upper-case to them. (Those are the only two-byte units of the upper-casing, and their second bytes are no
+// ASCII, so reading backwards finds the same units as reading forwards.) A line end matches no letter, so the
+// comparison never leaves the line of `suffix`.
+bool TypeWordEndsAt(std::string_view line, std::size_t suffix, std::string_view prefix) {
+    std::size_t j = suffix;
+    for (std::size_t k = prefix.size(); k-- > 0;) {
+        if (j == 0) return false;
+        const char c = prefix[k];
+        const auto b = static_cast<unsigned char>(line[j - 1]);
+        if (b < 0x80) {
+            if (b != static_cast<unsigned char>(c) && !(c >= 'A' && c <= 'Z' && b == c + 32)) return false;
+            --j;
+        } else if (j >= 2 && ((c == 'I' && line[j - 2] == '\xC4' && b == 0xB1) ||
+                              (c == 'S' && line[j - 2] == '\xC5' && b == 0xBF))) {
+            j -= 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 // One counting pass's box for a file it cannot read.
@@ -60,24 +95,24 @@ void CountVekTypesInMemory(const std::uint8_t* data, std::size_t size, std::int3
 void CountVekTypesInText(std::string_view text, std::int32_t& vehicles, std::int32_t& objects) {
     vehicles = objects = 0;
     // Every type word ends in "_TYPE", and no other character upper-cases to one of its letters: only the
-    // lines that hold "_type" in some case can count. Find those through the underscores, then test each line
-    // once.
-    const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    // lines that hold "_type" in some case can count, and a word can only end at one of those. Find them
+    // through the underscores, then test each line once.
+    const auto& prefixes = TypeWordPrefixes();
     std::size_t pos = 0;
-    while ((pos = text.find('_', pos)) != std::string_view::npos) {
-        if (!HasTypeSuffixAnyCase(text.substr(pos, 5))) {
-            ++pos;
-            continue;
+    while ((pos = FindTypeSuffixAnyCase(text, pos)) != std::string_view::npos) {
+        const std::size_t end = FindLineEnd(text, pos);
+        // Words are compared backwards from each "_type" of the line; a line end never matches a letter.
+        const std::string_view upToLineEnd = text.substr(0, end);
+        bool vehicle = false, object = false;
+        for (std::size_t s = pos; s != std::string_view::npos && !(vehicle && object);
+             s = FindTypeSuffixAnyCase(upToLineEnd, s + 1)) {
+            for (std::size_t i = 0; i < prefixes.size(); ++i) {
+                bool& found = VekTypes[i].cls == VekClass::Vehicle ? vehicle : object;
+                if (!found && TypeWordEndsAt(upToLineEnd, s, prefixes[i])) found = true;
+            }
         }
-        std::size_t start = pos;
-        while (start > 0 && !isLineEnd(text[start - 1]))
-            --start;
-        std::size_t end = pos;
-        while (end < text.size() && !isLineEnd(text[end]))
-            ++end;
-        const std::string upper = UpperToAsciiLetters(text.substr(start, end - start));
-        if (ContainsVekWord(upper, true)) ++vehicles;
-        if (ContainsVekWord(upper, false)) ++objects;
+        if (vehicle) ++vehicles;
+        if (object) ++objects;
         pos = end; // the rest of this line is counted already
     }
 }

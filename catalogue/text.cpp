@@ -3,33 +3,63 @@
 
 #include "platform/sys/sys.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// How many of the eight bytes at p, from the first, are ASCII (and with `noZero`, not zero): 8 when all are.
+// (The lowest flagged byte of the masks is exact; only bytes after it may be flagged wrongly.)
+inline std::size_t AsciiRun8(const std::uint8_t* p, bool noZero) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    std::uint64_t flagged = v & kHigh;
+    if (noZero) flagged |= (v - kOnes) & ~v & kHigh;
+    return flagged == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+}
+
+// Whether the bytes at p are the encoding of U+FFFD itself (valid text that DecodeUtf8Char also reports as
+// U+FFFD).
+bool IsReplacementCharacter(const std::uint8_t* p, std::size_t taken) {
+    return taken == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD;
+}
+
 std::string DecodeUtf8(const std::uint8_t* p, const std::uint8_t* end) {
     std::string out;
     out.reserve(static_cast<std::size_t>(end - p));
+    // Valid text is copied as it stands, in runs that end only at an invalid sequence (a whole valid file is
+    // one run).
+    const std::uint8_t* run = p;
     while (p < end) {
-        // Runs of ASCII are copied as they stand.
-        const std::uint8_t* run = p;
-        while (run < end && *run < 0x80)
-            ++run;
-        out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
-        p = run;
-        if (p == end) break;
+        if (end - p >= 8) {
+            const std::size_t ascii = AsciiRun8(p, false);
+            p += ascii;
+            if (ascii == 8) continue;
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        if (*p >= 0xC2 && *p <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            p += 2;
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t taken = DecodeUtf8Char(p, end, cp);
-        if (cp == kReplacement)
+        if (cp == kReplacement && !IsReplacementCharacter(p, taken)) {
+            out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
             AppendUtf8(out, kReplacement);
-        else
-            out.append(reinterpret_cast<const char*>(p), taken);
+            run = p + taken;
+        }
         p += taken;
     }
+    out.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
     return out;
 }
 
@@ -115,23 +145,44 @@ bool IsXliBlankPiece(std::string_view piece) {
 }
 
 std::string SysStringToLPCSTR(std::string_view ToConvert) {
+    const auto* const begin = reinterpret_cast<const std::uint8_t*>(ToConvert.data());
+    const auto* const end = begin + ToConvert.size();
     // Plain ASCII without a zero, the usual token, is its own 8-bit string.
-    bool plain = true;
-    for (char c : ToConvert)
-        plain &= c > 0;
-    if (plain) return std::string(ToConvert);
-    std::string out;
-    out.reserve(ToConvert.size());
-    const auto* p = reinterpret_cast<const std::uint8_t*>(ToConvert.data());
-    const auto* end = p + ToConvert.size();
+    const std::uint8_t* p = begin;
+    for (std::size_t ascii = 8; ascii == 8 && end - p >= 8; p += ascii)
+        ascii = AsciiRun8(p, true);
+    while (p < end && *p != 0 && *p < 0x80)
+        ++p;
+    if (p == end) return std::string(ToConvert);
+    // Every character takes at least one byte: the 8-bit string is written in place and cut to length.
+    std::string out(ToConvert.size(), '\0');
+    std::memcpy(out.data(), begin, static_cast<std::size_t>(p - begin));
+    char* o = out.data() + (p - begin);
     bool ended = false; // the 8-bit string ends at its terminating zero
     while (p < end) {
         char32_t cp = 0;
-        p += DecodeUtf8Char(p, end, cp);
-        if (cp > 0xFF) return std::string();
+        if (!ended && end - p >= 8) {
+            // Copies all eight; only the plain ones count.
+            const std::size_t ascii = AsciiRun8(p, true);
+            std::memcpy(o, p, 8);
+            o += ascii;
+            p += ascii;
+            if (ascii == 8) continue;
+        }
+        if (*p < 0x80) {
+            cp = *p++;
+        } else if ((*p == 0xC2 || *p == 0xC3) && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            // U+0080..U+00FF, the letters of Latin-1.
+            cp = static_cast<char32_t>((p[0] & 0x03) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else {
+            p += DecodeUtf8Char(p, end, cp);
+            if (cp > 0xFF) return std::string();
+        }
         if (cp == 0) ended = true;
-        if (!ended) out += static_cast<char>(cp);
+        if (!ended) *o++ = static_cast<char>(cp);
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

@@ -1,6 +1,6 @@
 // The type-word table, the classification of texts by it, the fields of each class, and the lookup of a model
 // by ID.
-#include "catalogue.h"
+#include "catalogue_internal.h"
 
 const VekTypeWord VekTypes[14] = {
     {"ENGINE_TYPE", VekClass::Vehicle}, {"CWAGON_TYPE", VekClass::Vehicle},
@@ -12,20 +12,60 @@ const VekTypeWord VekTypes[14] = {
     {"SIGN_TYPE", VekClass::Object},    {"ENVIR_TYPE", VekClass::Object},
 };
 
+const std::array<std::string_view, 14>& TypeWordPrefixes() {
+    static const std::array<std::string_view, 14> prefixes = [] {
+        std::array<std::string_view, 14> a;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const std::string_view word = VekTypes[i].word;
+            a[i] = word.substr(0, word.size() - 5);
+        }
+        return a;
+    }();
+    return prefixes;
+}
+
+namespace {
+
+// Every type word ends in "_TYPE" (and "_TYPE" cannot overlap itself), so a word occurs in a text exactly
+// where one of the text's "_TYPE" is preceded by the rest of the word.
+constexpr std::size_t kShortestWord = 9; // "LAMP_TYPE", "MISC_TYPE", "SIGN_TYPE"
+
+// Whether the word of `prefix` ends at the "_TYPE" that starts at `suffix`.
+bool WordEndsAt(std::string_view text, std::size_t suffix, std::string_view prefix) {
+    return suffix >= prefix.size() && text.substr(suffix - prefix.size(), prefix.size()) == prefix;
+}
+
+bool ContainsWord(std::string_view text, std::size_t firstSuffix, std::string_view prefix) {
+    for (std::size_t s = firstSuffix; s != std::string_view::npos; s = FindTypeSuffix(text, s + 1, false)) {
+        if (WordEndsAt(text, s, prefix)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 VekClass GetVekClass(std::string_view text) {
-    // Every word ends in "_TYPE": texts without it (nearly all tokens) are settled by one search.
-    if (text.find("_TYPE") == std::string_view::npos) return VekClass::None;
-    for (const VekTypeWord& w : VekTypes) {
-        if (text.find(w.word) != std::string_view::npos) return w.cls;
+    // Texts without "_TYPE" (nearly all tokens) are settled by one scan.
+    if (text.size() < kShortestWord) return VekClass::None;
+    const std::size_t first = FindTypeSuffix(text, 0, false);
+    if (first == std::string_view::npos) return VekClass::None;
+    const auto& prefixes = TypeWordPrefixes();
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+        if (ContainsWord(text, first, prefixes[i])) return VekTypes[i].cls;
     }
     return VekClass::None;
 }
 
 bool ContainsVekWord(std::string_view text, bool isVehicle) {
-    if (text.find("_TYPE") == std::string_view::npos) return false;
+    if (text.size() < kShortestWord) return false;
+    const std::size_t first = FindTypeSuffix(text, 0, false);
+    if (first == std::string_view::npos) return false;
     const VekClass want = isVehicle ? VekClass::Vehicle : VekClass::Object;
-    for (const VekTypeWord& w : VekTypes) {
-        if (w.cls == want && text.find(w.word) != std::string_view::npos) return true;
+    const auto& prefixes = TypeWordPrefixes();
+    for (std::size_t s = first; s != std::string_view::npos; s = FindTypeSuffix(text, s + 1, false)) {
+        for (std::size_t i = 0; i < prefixes.size(); ++i) {
+            if (VekTypes[i].cls == want && WordEndsAt(text, s, prefixes[i])) return true;
+        }
     }
     return false;
 }

@@ -2,7 +2,9 @@
 
 #include "platform/sys/sys.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 
@@ -44,27 +46,60 @@ inline bool IsPlainAscii(unsigned char c) {
     return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
 }
 
+// How many of the eight bytes at p, from the first, are plain ASCII in the sense of IsPlainAscii: 8 when all
+// are. (The lowest flagged byte of the masks is exact; only bytes after it may be flagged wrongly.)
+inline std::size_t PlainAsciiRun8(const char* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    const auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    const std::uint64_t below20 = (v - 0x20 * kOnes) & ~v & kHigh;
+    const std::uint64_t flagged =
+        (v & kHigh) | below20 | zeroBytes(v ^ ('"' * kOnes)) | zeroBytes(v ^ ('\\' * kOnes));
+    return flagged == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+}
+
+// Writes byte `c` of an 8-bit string as U+00cc in JSON at `o` (at most six bytes) and moves `o` past it.
+inline void AppendJsonByte(char*& o, unsigned char c) {
+    if (IsPlainAscii(c)) {
+        *o++ = static_cast<char>(c);
+    } else if (c >= 0x80) {
+        *o++ = static_cast<char>(0xC0 | (c >> 6));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c == '"' || c == '\\') {
+        *o++ = '\\';
+        *o++ = static_cast<char>(c);
+    } else {
+        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        std::memcpy(o, esc, 6);
+        o += 6;
+    }
+}
+
 } // namespace
 
 void AppendJsonBytes(std::string& out, std::string_view bytes) {
-    out += '"';
+    // Room for the longest form (every byte as \u00XX), written in place and cut to length: no check of the
+    // room per byte, and plain ASCII goes eight bytes at a time.
+    const std::size_t at = out.size();
+    out.resize(at + 6 * bytes.size() + 2);
+    char* o = out.data() + at;
+    *o++ = '"';
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
-        const char* run = p;
-        while (p < end && IsPlainAscii(static_cast<unsigned char>(*p)))
-            ++p;
-        out.append(run, static_cast<std::size_t>(p - run));
-        if (p == end) break;
-        const auto c = static_cast<unsigned char>(*p++);
-        if (c >= 0x80) {
-            const char two[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-            out.append(two, 2);
-        } else {
-            AppendAsciiEscaped(out, c);
+        if (end - p >= 8) {
+            // Copies all eight; only the plain ones count.
+            const std::size_t plain = PlainAsciiRun8(p);
+            std::memcpy(o, p, 8);
+            o += plain;
+            p += plain;
+            if (plain == 8) continue;
         }
+        AppendJsonByte(o, static_cast<unsigned char>(*p++));
     }
-    out += '"';
+    *o++ = '"';
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 void AppendJsonString(std::string& out, std::string_view utf8) {

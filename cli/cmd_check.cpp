@@ -41,6 +41,7 @@ int Check(const CheckSettings& s) {
     if (!GameDirectory(s.directory, dir, error)) return Failure(error);
     std::optional<MessageRecorder> recorder;
     if (s.json) recorder.emplace();
+    const ResolverListingScope listings; // the check is one operation: each folder is listed once
     const LoadedGame game = LoadGame(dir);
     const std::vector<XliFinding> findings = ValidateCatalogue(game.dir, game.catalogue, game.stored);
     if (s.json) {

@@ -28,13 +28,17 @@ std::string HeaderNumberJson(const xlimodels& r, int i) {
     return r.HeaderSet[i] ? std::to_string(r.Header[i]) : "null";
 }
 
-std::string CatalogueJson(const ListSettings& s, std::int32_t numObjects, const Catalogue& catalogue,
-                          const std::vector<std::int32_t>& stored, const std::vector<Message>& messages) {
-    std::size_t models = 0;
-    for (const xlimodels& r : catalogue)
-        models += r.Models.size();
+// Writes the JSON to standard output piece by piece: a catalogue of 100,000 models is some 30 MB of text,
+// which is never held whole.
+void WriteCatalogueJson(const ListSettings& s, std::int32_t numObjects, const Catalogue& catalogue,
+                        const std::vector<std::int32_t>& stored, const std::vector<Message>& messages) {
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
     std::string out;
-    out.reserve(4096 + models * 400);
+    out.reserve(kChunk + 4096);
+    const auto flush = [&out] {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+    };
     out += "{\n  \"directory\": ";
     AppendJsonString(out, s.directory);
     out += ",\n  \"NumObjects\": ";
@@ -55,13 +59,14 @@ std::string CatalogueJson(const ListSettings& s, std::int32_t numObjects, const 
         for (std::size_t k = 0; k < r.Models.size(); ++k) {
             out += k ? ",\n      " : "\n      ";
             AppendModelJson(out, r.Models[k]);
+            if (out.size() >= kChunk) flush();
         }
         out += r.Models.empty() ? "]}" : "\n    ]}";
     }
     out += catalogue.empty() ? "],\n  " : "\n  ],\n  ";
     AppendMessagesJson(out, messages, "  ");
     out += "\n}\n";
-    return out;
+    flush();
 }
 
 std::string Field(const std::string& ansi) {
@@ -103,8 +108,7 @@ int ListCatalogue(const ListSettings& s) {
     std::vector<std::int32_t> stored;
     const Catalogue catalogue = IniXLIModelsStruct(dir, numObjects, &stored);
     if (s.json) {
-        const std::string json = CatalogueJson(s, numObjects, catalogue, stored, recorder->messages);
-        std::fwrite(json.data(), 1, json.size(), stdout);
+        WriteCatalogueJson(s, numObjects, catalogue, stored, recorder->messages);
     } else {
         PrintTable(numObjects, catalogue, stored);
     }

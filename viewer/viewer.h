@@ -8,6 +8,7 @@
 #include "platform/gfx/gfx.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,34 @@ extern std::string szFile;
 // keys.
 extern float ZoomFactor;
 
+// The files of the shown model, as its last load (start-up, the model switch) found them. Written by
+// LoadMeshFromX (folder and name, even when the load fails) and LoadMaterialFromBuffer (textures), and by a
+// reload that shows a new picture; read by the reload and by whoever watches the files.
+struct ShownModel {
+    std::string dir;   // the current directory of the load (absolute ANSI; empty when it had no ANSI name)
+    std::string xFile; // as LoadMeshFromX was given it
+    std::vector<std::string> texturePaths;    // per subset, resolved from dir; empty: no texture name
+    std::vector<std::string> textureFailures; // per subset: why its texture did not load; empty: it did
+};
+extern ShownModel gShownModel;
+
+// Runs after every load of a model's materials (start-up, the model switch), when the shown model's files may
+// be others: the shell watches them anew there. Empty: nothing runs.
+void SetModelShownListener(std::function<void()> listener);
+
+// What LoadSubsets makes of a material list: per subset its material, texture (null: none or failed), the
+// resolved texture path (empty: no texture name) and why the texture failed (empty: it loaded or has none).
+struct SubsetLoad {
+    std::vector<GfxMaterial> materials;
+    std::vector<GfxTexture*> textures;
+    std::vector<std::string> texturePaths;
+    std::vector<std::string> failures;
+    int withoutTexture = 0;
+};
+// Materials and textures of `count` subsets from `buffer` (missing entries: default materials), the textures
+// resolved from the current directory and loaded on `device`. Shows nothing.
+SubsetLoad LoadSubsets(GfxDevice* device, const std::vector<XMaterial>& buffer, std::uint32_t count);
+
 // Loads the .x file (relative to the current directory or absolute) into g_pMesh, g_DX9MtrlBuffer and
 // g_dwNumMaterials. Returns 1, or kViewerFail after message 40017 (also without a device); the text says why
 // on its next line unless the file does not exist.
@@ -114,6 +143,22 @@ void ReleaseDX9Objects();
 // mesh (falling back to the default model when it cannot be loaded or `xDir` cannot be made current), its
 // materials and textures, resets the zoom and makes the font anew.
 void LoadModel(std::string_view xFileName, std::string_view scale, std::string_view xDir);
+
+// ---------------------------------------------------------------------------------------------------------------
+// viewer_reload.cpp: the shown model read again when its files change on disk
+
+// Why the last reload kept the former picture: the overlay's last line (ANSI), empty after a reload that
+// showed the new picture and after every load. Written by ReloadShownModel and LoadMeshFromX; read by the
+// overlay.
+extern std::string gReloadProblem;
+// The files the shown model is made of, for watching: the X-file and every texture path, absolute where the
+// load's folder is known. Empty before the first load.
+std::vector<std::string> ShownModelFiles();
+// Reads the shown model's X-file and textures again and, when all is well, shows them in place of the former
+// ones, keeping the device, the font, the zoom, the turn and the scale. A file that cannot be read (a texture
+// that also failed in the shown picture aside) keeps the former picture and says why in gReloadProblem; no
+// message is shown. The current directory is the same afterwards. True when the new picture is shown.
+bool ReloadShownModel();
 
 // ---------------------------------------------------------------------------------------------------------------
 // viewer_chooser.cpp: the X-file chooser (needs a backend of platform/ui)

@@ -16,8 +16,12 @@ std::string gsvScale = "0.5";               // the scale text; see viewer.h
 std::string szFileName = kDefaultModelName; // the overlay's file name; see viewer.h
 std::string szFile = "*.X";                 // the chooser's path; see viewer.h
 float ZoomFactor = -10.0f;                  // the camera's X; see viewer.h
+ShownModel gShownModel;                     // the shown model's files; see viewer.h
+std::string gReloadProblem;                 // why a reload kept the picture; see viewer.h
 
 namespace {
+
+std::function<void()> gModelShownListener; // see SetModelShownListener
 
 // Makes `dir` current and loads the mesh there. A directory that cannot be made current fails the load like a
 // missing file: the name would otherwise be looked up in whatever directory happens to be current.
@@ -32,7 +36,33 @@ int LoadMeshIn(std::string_view dir, std::string_view name) {
 
 } // namespace
 
+SubsetLoad LoadSubsets(GfxDevice* device, const std::vector<XMaterial>& buffer, std::uint32_t count) {
+    SubsetLoad load;
+    load.materials.assign(count, GfxMaterial{});
+    load.textures.assign(count, nullptr);
+    load.texturePaths.assign(count, std::string());
+    load.failures.assign(count, std::string());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const XMaterial source = i < buffer.size() ? buffer[i] : XMaterial{};
+        load.materials[i] = ViewerMaterial(source);
+        if (source.textureFilename.empty()) {
+            ++load.withoutTexture;
+            continue;
+        }
+        load.texturePaths[i] = GetTexturePath(source.textureFilename);
+        load.textures[i] = CreateTextureFromFile(device, load.texturePaths[i], load.failures[i]);
+        if (load.textures[i])
+            load.failures[i].clear();
+        else if (load.failures[i].empty())
+            load.failures[i] = "not loaded";
+    }
+    return load;
+}
+
 int LoadMeshFromX(std::string_view szXFile) {
+    // Whatever loads now is the shown model, also when it fails to: its file is watched all the same.
+    gShownModel = ShownModel{GetCurrentDir(), std::string(szXFile), {}, {}};
+    gReloadProblem.clear();
     if (g_pMesh || !g_pMeshMaterials.empty() || !g_pMeshTextures.empty()) ReleaseDX9Objects();
     g_DX9MtrlBuffer.clear();
     g_dwNumMaterials = 0;
@@ -54,25 +84,25 @@ int LoadMeshFromX(std::string_view szXFile) {
 
 void LoadMaterialFromBuffer() {
     const std::uint32_t count = g_dwNumMaterials;
-    g_pMeshMaterials.assign(count, GfxMaterial{});
-    g_pMeshTextures.assign(count, nullptr);
-    int withoutTexture = 0;
+    SubsetLoad load = LoadSubsets(g_pDX9Device, g_DX9MtrlBuffer, count);
+    g_pMeshMaterials = std::move(load.materials);
+    g_pMeshTextures = std::move(load.textures);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const XMaterial source = i < g_DX9MtrlBuffer.size() ? g_DX9MtrlBuffer[i] : XMaterial{};
-        g_pMeshMaterials[i] = ViewerMaterial(source);
-        if (source.textureFilename.empty()) {
-            ++withoutTexture;
-            continue;
-        }
-        XTextureDir = GetTexturePath(source.textureFilename);
-        std::string why;
-        g_pMeshTextures[i] = CreateTextureFromFile(g_pDX9Device, XTextureDir, why);
+        if (load.texturePaths[i].empty()) continue;
+        XTextureDir = load.texturePaths[i];
         if (!g_pMeshTextures[i]) ShowMessage(XTextureDir, LoadStringA(40015), MsgIcon::Exclamation);
     }
-    if (withoutTexture != 0)
-        ShowMessage(std::to_string(withoutTexture) + " ", LoadStringA(40016), MsgIcon::Exclamation);
+    if (load.withoutTexture != 0)
+        ShowMessage(std::to_string(load.withoutTexture) + " ", LoadStringA(40016), MsgIcon::Exclamation);
+    gShownModel.texturePaths = std::move(load.texturePaths);
+    gShownModel.textureFailures = std::move(load.failures);
     g_DX9MtrlBuffer.clear();
     g_DX9MtrlBuffer.shrink_to_fit();
+    if (gModelShownListener) gModelShownListener();
+}
+
+void SetModelShownListener(std::function<void()> listener) {
+    gModelShownListener = std::move(listener);
 }
 
 void ReleaseDX9Objects() {

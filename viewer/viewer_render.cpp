@@ -34,8 +34,10 @@ void WriteXFileName() {
     if (!g_pDX9Device || !g_pFont) return;
     const int width = g_pRenderWindow ? g_pRenderWindow->clientWidth : GetTargetWidth(g_pDX9Device);
     const int height = g_pRenderWindow ? g_pRenderWindow->clientHeight : GetTargetHeight(g_pDX9Device);
+    // A reload that kept the former picture says why on a line of its own below the others.
+    const int up = gReloadProblem.empty() ? 0 : 20;
     auto line = [&](int n, const std::string& text, std::uint32_t color) {
-        DrawText(g_pDX9Device, g_pFont, text, GfxRect{10, height - n, width, height}, color);
+        DrawText(g_pDX9Device, g_pFont, text, GfxRect{10, height - n - up, width, height}, color);
     };
     line(100, std::to_string(static_cast<int>(g_dwNumMaterials)) + " " + LoadStringA(40019),
          kOverlayTextColor);
@@ -48,6 +50,9 @@ void WriteXFileName() {
     else
         line(40, LoadStringA(40001), kWarningTextColor);
     line(20, szFileName, kOverlayTextColor);
+    if (up != 0)
+        DrawText(g_pDX9Device, g_pFont, gReloadProblem, GfxRect{10, height - 20, width, height},
+                 kWarningTextColor);
 }
 
 void RenderDX9() {

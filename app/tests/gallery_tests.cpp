@@ -237,7 +237,7 @@ TEST_F(Gallery, EmptyCatalogueGivesAnEmptyGallery) {
     Settle();
 }
 
-TEST_F(Gallery, GameDirectoryChangesRefillOrCloseTheGallery) {
+TEST_F(Gallery, GameDirectoryChangesAndCatalogueReloadsRefillOrCloseTheGallery) {
     const UiHandle g = Open();
     UiRecType(g, kIdGallerySearch, "demo");
     EXPECT_EQ(UiGetItemText(g, kIdGalleryCount), "7 of 10 models shown");
@@ -251,6 +251,14 @@ TEST_F(Gallery, GameDirectoryChangesRefillOrCloseTheGallery) {
     EXPECT_EQ(UiRecListLines(g, kIdGalleryFile),
               (std::vector<std::string>{"all XLI files", "base_objects.xli", "base_trains.xli"}));
     EXPECT_EQ(UiGetItemText(g, kIdGalleryCount), "7 of 7 models shown");
+    Settle();
+
+    // An XLI file that comes back on disk: the catalogue is read again and the gallery with it.
+    fs::copy_file(std::string(VV_SOURCE_DIR) + "/samples/game/vv_station_set.xli",
+                  game + "vv_station_set.xli");
+    ReloadCatalogue();
+    EXPECT_EQ(UiRecTiles(g, kIdGalleryTiles).size(), 10u);
+    EXPECT_EQ(UiGetItemText(g, kIdGalleryCount), "7 of 10 models shown");
     Settle();
 
     // Rejected: the gallery goes and its item is greyed.

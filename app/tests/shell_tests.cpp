@@ -2,6 +2,7 @@
 // backend: no display, an offscreen device, the demo game directory, and a scratch settings folder.
 #include "app/shell.h"
 #include "catalogue/catalogue.h"
+#include "duplicates/doublet_dialog.h"
 #include "install/gamedir.h"
 #include "platform/ui/recording/ui_recording.h"
 #include "testing/test_support.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <unistd.h>
 
@@ -500,3 +502,230 @@ TEST_F(Shell, RunningOutOfMemoryEndsWithAMessageNotAnAbort) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// What changes on disk shows at once. The game is a copy; the test moves the event loop on: the watched
+// descriptors are read, then the clock runs past the quiet period.
+
+namespace {
+
+class ShellWatching : public Shell {
+  protected:
+    std::string game;
+
+    void SetUp() override {
+        Shell::SetUp();
+        game = scratch.path + "game";
+        std::filesystem::copy(kDemo, game, std::filesystem::copy_options::recursive);
+        options.gameDir = game;
+    }
+    void TearDown() override {
+        StopWatching();
+        Shell::TearDown();
+    }
+    // An editor's save: a new file under another name, renamed over the old one.
+    void Save(const std::string& relative, const std::string& bytes) {
+        scratch.write("game/.save.tmp", bytes);
+        std::filesystem::rename(game + "/.save.tmp", game + "/" + relative);
+    }
+    std::string Demo(const std::string& relative) const {
+        std::ifstream in(kDemo + "/" + relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The event loop after a change, for `ms` milliseconds.
+    void Settle(unsigned ms) {
+        UiRecPumpFds();
+        UiRecAdvanceTime(ms);
+    }
+    std::uint32_t Vertices() const { return GetMeshVertexCount(g_pMesh); }
+};
+
+} // namespace
+
+TEST_F(ShellWatching, TheShownModelReloadsWithinASecondKeepingZoomAndScale) {
+    options.xFile = game + "/scenes/xfiles/tree.x";
+    Start();
+    if (!g_pMesh) VV_SKIP_WITHOUT_GL("no mesh on the offscreen device");
+    EXPECT_EQ(UiRecRunningTimers(), 0); // idle: nothing runs while nothing changes
+    UiRecKey(g_hMainWindow, kUiKeyAdd);
+    UiRecKey(g_hMainWindow, kUiKeyAdd);
+    gsvScale = "0.7";
+    const std::uint32_t tree = Vertices();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* shownFrom; // the demo file now shown, null: the former picture stays
+        const char* problemNames;
+    };
+    const Step steps[] = {
+        {"saved by a rename", [&] { Save("scenes/xfiles/tree.x", Demo("scenes/xfiles/signal.x")); },
+         "scenes/xfiles/signal.x", nullptr},
+        {"written in place unreadable",
+         [&] { scratch.write("game/scenes/xfiles/tree.x", "xof 0303txt 0032\nMesh {"); }, nullptr,
+         "tree.x: line"},
+        {"the next good save",
+         [&] { scratch.write("game/scenes/xfiles/tree.x", Demo("scenes/xfiles/house.x")); },
+         "scenes/xfiles/house.x", nullptr},
+        {"deleted for good", [&] { std::filesystem::remove(game + "/scenes/xfiles/tree.x"); }, nullptr,
+         "tree.x: "},
+        {"its folder renamed",
+         [&] { std::filesystem::rename(game + "/scenes/xfiles", game + "/scenes/xfiles.old"); }, nullptr,
+         "xfiles: folder not found"},
+        {"the folder and the file made again",
+         [&] {
+             std::filesystem::create_directories(game + "/scenes/xfiles");
+             scratch.write("game/scenes/xfiles/tree.x", Demo("scenes/xfiles/tree.x"));
+         },
+         "scenes/xfiles/tree.x", nullptr},
+    };
+    std::uint32_t shown = tree;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Settle(1000);
+        if (step.shownFrom) {
+            ScratchDir probe;
+            probe.write("m.x", Demo(step.shownFrom));
+            XMesh mesh;
+            XLoadError error;
+            ASSERT_TRUE(LoadXFile(probe.path + "m.x", mesh, error));
+            shown = static_cast<std::uint32_t>(mesh.vertices.size());
+            EXPECT_EQ(gReloadProblem, "");
+        } else {
+            EXPECT_EQ(gReloadProblem.rfind(LoadStringA(40150) + " ", 0), 0u) << gReloadProblem;
+            EXPECT_NE(gReloadProblem.find(step.problemNames), std::string::npos) << gReloadProblem;
+        }
+        EXPECT_EQ(Vertices(), shown);
+        EXPECT_EQ(ZoomFactor, -8.0f);
+        EXPECT_EQ(gsvScale, "0.7");
+        EXPECT_EQ(szFileName, "tree.x");
+        EXPECT_TRUE(UiRecMessageBoxes().empty()) << UiRecMessageBoxes().front().text;
+        EXPECT_EQ(UiRecRunningTimers(), 0);
+    }
+}
+
+TEST_F(ShellWatching, ATextureSavedShowsAndOneDeletedKeepsThePicture) {
+    options.xFile = game + "/scenes/xfiles/signal.x";
+    Start();
+    if (!g_pMesh) VV_SKIP_WITHOUT_GL("no mesh on the offscreen device");
+    ASSERT_FALSE(g_pMeshTextures.empty());
+    ASSERT_NE(g_pMeshTextures[0], nullptr);
+
+    Save("scenes/textures/signal.dds", Demo("scenes/textures/house.dds"));
+    Settle(1000);
+    EXPECT_EQ(gReloadProblem, "");
+    EXPECT_NE(g_pMeshTextures[0], nullptr);
+
+    const GfxTexture* kept = g_pMeshTextures[0];
+    std::filesystem::remove(game + "/scenes/textures/signal.dds");
+    Settle(1000);
+    EXPECT_NE(gReloadProblem.find("SIGNAL.DDS: "), std::string::npos) << gReloadProblem;
+    EXPECT_EQ(g_pMeshTextures[0], kept);
+    EXPECT_TRUE(UiRecMessageBoxes().empty());
+}
+
+TEST_F(ShellWatching, AnotherModelShownWatchesItsOwnFiles) {
+    options.xFile = game + "/scenes/xfiles/tree.x";
+    Start();
+    ShowXFile(game + "/scenes/xfiles/signal.x");
+    const std::uint32_t signal = Vertices();
+    Save("scenes/xfiles/tree.x", "broken");
+    Settle(1000);
+    EXPECT_EQ(gReloadProblem, "");
+    EXPECT_EQ(Vertices(), signal);
+    Save("scenes/xfiles/signal.x", "broken");
+    Settle(1000);
+    EXPECT_NE(gReloadProblem.find("signal.x"), std::string::npos) << gReloadProblem;
+}
+
+TEST_F(ShellWatching, TheCatalogueReloadsWhenAnXliFileComesChangesOrGoes) {
+    Start();
+    ASSERT_EQ(gAllXLI.size(), 3u);
+    UiRecMenuCommand(g_hMainWindow, kCmdXliInfo);
+    const UiHandle info = UiRecFindDialog(kResXliInfoDialog);
+    ASSERT_NE(info, 0u);
+    UiRecMenuCommand(g_hMainWindow, kCmdDuplicateIds);
+    const UiHandle dups = hwndXLIDoubletDlg;
+    ASSERT_TRUE(UiIsWindow(dups)); // the demo has duplicate IDs
+    const std::size_t groups = UiRecListLines(dups, kIdXliList).size();
+    const std::string settingsBefore = SettingsFile();
+    ASSERT_TRUE(SetCurrentDir(scratch.path + "start"));
+
+    // Added, written in several pieces: read once, after the quiet period, within two seconds.
+    const std::string station = Demo("vv_station_set.xli");
+    {
+        std::ofstream out(game + "/my_mod.xli", std::ios::binary);
+        out << station.substr(0, station.size() / 2) << std::flush;
+        UiRecPumpFds();
+        UiRecAdvanceTime(200);
+        out << station.substr(station.size() / 2);
+    }
+    UiRecPumpFds();
+    UiRecAdvanceTime(200);
+    EXPECT_EQ(gAllXLI.size(), 3u); // not yet: the file is not quiet
+    UiRecAdvanceTime(1800);
+    ASSERT_EQ(gAllXLI.size(), 4u);
+    EXPECT_EQ(gAllXLI[2].xliFile, "my_mod.xli");
+    EXPECT_EQ(UiRecListLines(info, kIdXliList).size(), 4u);
+    EXPECT_GT(UiRecListLines(dups, kIdXliList).size(), groups); // every ID of the copy is taken twice now
+    EXPECT_EQ(SettingsFile(), settingsBefore);                  // nothing written
+    EXPECT_EQ(GetCurrentDir(), scratch.path + "start");         // nothing moved
+    EXPECT_TRUE(UiRecMessageBoxes().empty()) << UiRecMessageBoxes().front().text;
+
+    // A save that breaks it: its message once; the same save again tells nothing new.
+    for (int save = 0; save < 2; ++save) {
+        Save("my_mod.xli", "4071980\n3\nENGINE_TYPE\t1001\tloco.x\tnot-a-number\n");
+        Settle(2000);
+    }
+    EXPECT_EQ(UiRecMessageBoxes().size(), 1u);
+
+    // Removed (by a rename to another ending): gone from the catalogue and the dialog.
+    std::filesystem::rename(game + "/my_mod.xli", game + "/my_mod.bak");
+    Settle(2000);
+    EXPECT_EQ(gAllXLI.size(), 3u);
+    EXPECT_EQ(UiRecListLines(info, kIdXliList).size(), 3u);
+    EXPECT_EQ(UiRecRunningTimers(), 0);
+}
+
+TEST_F(ShellWatching, AGameDirectoryThatLosesItsLastXliFileIsToldOnceAndComesBack) {
+    Start();
+    for (const char* name : {"base_trains.xli", "base_objects.xli", "vv_station_set.xli"})
+        std::filesystem::rename(game + "/" + name, game + "/" + name + ".off");
+    Settle(2000);
+    EXPECT_EQ(isVekDir, 0);
+    ExpectXLIItems(false);
+    ASSERT_EQ(UiRecMessageBoxes().size(), 1u);
+    EXPECT_EQ(UiRecMessageBoxes()[0].text, LoadStringA(40031) + "\n" + game + "/");
+
+    std::filesystem::rename(game + "/base_trains.xli.off", game + "/base_trains.xli");
+    Settle(2000);
+    EXPECT_EQ(isVekDir, 1);
+    EXPECT_EQ(gAllXLI.size(), 1u);
+    ExpectXLIItems(true);
+
+    // The directory itself removed: no crash, no loop, told once.
+    std::filesystem::remove_all(game);
+    Settle(2000);
+    Settle(2000);
+    EXPECT_EQ(isVekDir, 0);
+    EXPECT_EQ(UiRecMessageBoxes().size(), 2u);
+    EXPECT_EQ(UiRecRunningTimers(), 0);
+}
+
+TEST_F(ShellWatching, AThousandChangesInASecondAreOneReload) {
+    Start();
+    UiRecMenuCommand(g_hMainWindow, kCmdXliInfo);
+    for (int i = 0; i < 1000; ++i) {
+        scratch.write("game/burst.xli", Demo("vv_station_set.xli") + std::string(i % 7, '\n'));
+        if (i % 100 == 0) {
+            UiRecPumpFds();
+            UiRecAdvanceTime(1); // a millisecond of the burst
+        }
+    }
+    EXPECT_EQ(gAllXLI.size(), 3u); // nothing read while the file is being written
+    UiRecPumpFds();
+    UiRecAdvanceTime(2000);
+    EXPECT_EQ(gAllXLI.size(), 4u);
+    EXPECT_EQ(UiRecRunningTimers(), 0);
+}

@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -273,3 +274,37 @@ TEST(QtMainWindow, ADroppedFileReachesTheProgram) {
 }
 
 } // namespace
+
+// A descriptor's readiness and one-shot timers come through Qt's event loop.
+TEST(QtEvents, ADescriptorWakesItsCallbackAndTimersFireOnceUnlessStopped) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int reads = 0;
+    const unsigned watch = UiWatchFd(fds[0], [&] {
+        char c = 0;
+        if (read(fds[0], &c, 1) == 1) ++reads;
+    });
+    ASSERT_NE(watch, 0u);
+    EXPECT_EQ(UiWatchFd(-1, [] {}), 0u);
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reads == 1; }, 2000));
+    UiUnwatchFd(watch);
+    ASSERT_EQ(write(fds[1], "y", 1), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(reads, 1);
+
+    int fired = 0, stoppedFired = 0, chained = 0;
+    UiStartTimer(10, [&] {
+        ++fired;
+        UiStartTimer(0, [&] { ++chained; }); // started from a timer's own work
+    });
+    const unsigned stopped = UiStartTimer(10, [&] { ++stoppedFired; });
+    UiStopTimer(stopped);
+    UiStopTimer(stopped); // twice: nothing
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chained == 1; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(stoppedFired, 0);
+    close(fds[0]);
+    close(fds[1]);
+}

@@ -1,5 +1,6 @@
 // The XLI format's pieces: type words, decoding, 8-bit strings, numbers, checksums.
 #include "catalogue/catalogue.h"
+#include "platform/sys/sys.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,132 @@ TEST(SysStringToLPCSTR, KeepsLatin1AndEmptiesWiderText) {
     EXPECT_EQ(SysStringToLPCSTR("\xE2\x82\xAC"), "");                  // the Euro sign lies above U+00FF
     EXPECT_EQ(SysStringToLPCSTR(std::string("K") + kFffd + "ln"), ""); // so does the replacement character
     EXPECT_EQ(SysStringToLPCSTR(std::string("ab\0cd", 5)), "ab");      // a zero ends the 8-bit string
+}
+
+namespace {
+
+// The rules as plainly stated, one character at a time: what the reader's word-at-a-time paths must match.
+VekClass PlainVekClass(std::string_view text) {
+    for (const VekTypeWord& w : VekTypes) {
+        if (text.find(w.word) != std::string_view::npos) return w.cls;
+    }
+    return VekClass::None;
+}
+
+bool PlainContainsVekWord(std::string_view text, VekClass cls) {
+    for (const VekTypeWord& w : VekTypes) {
+        if (w.cls == cls && text.find(w.word) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+std::string PlainDecodeUtf8(std::string_view bytes) {
+    std::string out;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        char32_t cp = 0;
+        const std::size_t taken = DecodeUtf8Char(p, end, cp);
+        if (cp == 0xFFFD)
+            out += kFffd;
+        else
+            out.append(reinterpret_cast<const char*>(p), taken);
+        p += taken;
+    }
+    return out;
+}
+
+std::string PlainLPCSTR(std::string_view text) {
+    std::string out;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    bool ended = false;
+    while (p < end) {
+        char32_t cp = 0;
+        p += DecodeUtf8Char(p, end, cp);
+        if (cp > 0xFF) return std::string();
+        ended |= cp == 0;
+        if (!ended) out += static_cast<char>(cp);
+    }
+    return out;
+}
+
+void PlainCount(std::string_view text, std::int32_t& vehicles, std::int32_t& objects) {
+    vehicles = objects = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string upper = UpperToAsciiLetters(text.substr(start, end - start));
+        vehicles += PlainContainsVekWord(upper, VekClass::Vehicle);
+        objects += PlainContainsVekWord(upper, VekClass::Object);
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+TEST(FastPaths, AgreeWithThePlainRulesOnRandomText) {
+    // Pieces that meet the word-at-a-time paths at every offset: type words in every case, the two letters
+    // that upper-case to I and S, Latin-1 and wider letters, invalid bytes, zeros, separators and line ends.
+    const std::string pieces[] = {"ENGINE_TYPE",
+                                  "house_type",
+                                  "SCREENOBJ_Type",
+                                  "_TYPE",
+                                  "_type",
+                                  "ENG",
+                                  "INDUSTRY",
+                                  "MISC",
+                                  "_",
+                                  "TYPE",
+                                  "y",
+                                  "Y",
+                                  "\xC4\xB1",
+                                  "\xC5\xBF",
+                                  "\xC3\xB6",
+                                  "\xC2\x80",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x9A\x82",
+                                  kFffd,
+                                  "\xC3",
+                                  "\xFF",
+                                  "\xED\xA0\x80",
+                                  std::string(1, '\0'),
+                                  "\t",
+                                  " ",
+                                  "\r",
+                                  "\n",
+                                  "\r\n",
+                                  "abcdefgh",
+                                  "0123456789",
+                                  "\"",
+                                  "\\",
+                                  "\x01",
+                                  "\x7F"};
+    std::uint32_t seed = 12;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const std::uint32_t count = next() % 24;
+        for (std::uint32_t k = 0; k < count; ++k)
+            text += pieces[(next() >> 8) % std::size(pieces)];
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_EQ(GetVekClass(text), PlainVekClass(text));
+        EXPECT_EQ(ContainsVekWord(text, true), PlainContainsVekWord(text, VekClass::Vehicle));
+        EXPECT_EQ(ContainsVekWord(text, false), PlainContainsVekWord(text, VekClass::Object));
+        EXPECT_EQ(SysStringToLPCSTR(text), PlainLPCSTR(text));
+        // (A text that starts with a byte-order mark decodes by another rule.)
+        const bool marked = text.rfind("\xEF\xBB\xBF", 0) == 0 || text.rfind("\xFF\xFE", 0) == 0 ||
+                            text.rfind("\xFE\xFF", 0) == 0;
+        if (!marked) {
+            EXPECT_EQ(Decode(text), PlainDecodeUtf8(text));
+        }
+        std::int32_t v = -1, o = -1, pv = -2, po = -2;
+        CountVekTypesInText(text, v, o);
+        PlainCount(text, pv, po);
+        EXPECT_EQ(v, pv);
+        EXPECT_EQ(o, po);
+    }
 }
 
 TEST(Numbers, IntegersAreSignAndDigitsWithin32Bits) {

@@ -121,6 +121,57 @@ TEST(Cli, ListJsonFollowsTheContract) {
     EXPECT_NE(table.out.find("3 XLI file(s), NumObjects 4"), std::string::npos);
 }
 
+TEST(Cli, ListJsonOfManyModelsWithEscapesAtEveryOffset) {
+    // 8-bit names with a quote, a backslash, a control character and Latin-1 letters at every offset within
+    // eight bytes, in more models than fit the output's first megabyte.
+    const auto json = [](const std::string& bytes) {
+        std::string out = "\"";
+        for (const char ch : bytes) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += ch;
+            } else if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else if (c >= 0x80) {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                out += ch;
+            }
+        }
+        return out + "\"";
+    };
+    const std::string specials[] = {"\"", "\\", "\x01", "\xF6", "\xFF", "\x7F"};
+    constexpr int kModels = 6000;
+    std::string file = "1 " + std::to_string(kModels) + "\r\n";
+    std::string models;
+    for (int k = 0; k < kModels; ++k) {
+        const std::string name = std::string("Name_of_model_").substr(0, static_cast<std::size_t>(k % 9)) +
+                                 specials[k % 6] + "_" + std::to_string(k) + "_longer_than_a_word";
+        file += "HOUSE_TYPE " + std::to_string(k + 1) + " m.x 1 " + AnsiToUtf8(name) + " t t r r 5\r\n";
+        models += std::string(k ? ",\n      " : "\n      ") +
+                  "{\"xliFile\": \"a.xli\", \"VekType\": \"HOUSE_TYPE\", \"isObject\": true, \"ID\": " +
+                  std::to_string(k + 1) + ", \"XFile\": \"m.x\", \"Scale\": 1, \"DispName\": " + json(name) +
+                  ", \"TexturePath1\": \"t\", \"TexturePath2\": \"t\", \"RGBValue1\": \"r\", \"RGBValue2\": "
+                  "\"r\", \"Checksum\": 5}";
+    }
+    ScratchDir dir;
+    dir.write("a.xli", file);
+    const RunResult r = RunCli("list " + dir.path + " --json");
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string expected = "{\n  \"directory\": \"" + dir.path +
+                                 "\",\n  \"NumObjects\": 6000,\n  \"catalogue\": [\n"
+                                 "    {\"xliFile\": \"a.xli\", \"NumXLI\": 1, \"Header\": [1, 6000], "
+                                 "\"NumModels\": 6000, \"stored\": 6000, \"Models\": [" +
+                                 models + "\n    ]}\n  ],\n  \"messages\": []\n}\n";
+    ASSERT_GT(expected.size(), std::size_t{1} << 20);
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected);
+}
+
 TEST(Cli, ListOfAnEmptyDirectory) {
     ScratchDir dir;
     const RunResult r = RunCli("list " + dir.path + " --json");

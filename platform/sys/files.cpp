@@ -11,6 +11,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -37,24 +38,139 @@ bool FindFolded(const std::string& dir, const std::string& name, std::string& fo
     return any;
 }
 
+// What the resolver learnt during one operation (see ResolverListingScope): whether paths exist, and the
+// listing of each directory in which a name had to be looked up without regard to case. Keys are absolute
+// paths as written (a relative path is keyed under the current directory it was resolved in).
+struct ResolverListings {
+    struct Listing {
+        bool listed = false;                                   // false: the directory could not be opened
+        std::unordered_map<std::string, std::string> byFold;   // folded name -> first name in byte order
+        std::unordered_map<std::string, unsigned char> byName; // name -> its type (DT_REG, DT_DIR, ...)
+    };
+    struct ResolvedDir {
+        std::string path; // as far as resolved, then as written
+        bool resolving;   // every component was found
+    };
+    std::unordered_map<std::string, bool> exists;
+    std::unordered_map<std::string, Listing> listings;
+    std::unordered_map<std::string, ResolvedDir> dirs; // the directory part of an absolute path, resolved
+    std::string cwd; // the current directory (UTF-8) with a trailing '/', empty until needed
+    int depth = 0;   // nested scopes share the outermost one's listings
+};
+
+thread_local ResolverListings* tListings = nullptr;
+
+// The key of a path of the resolver: absolute as it stands, relative under the current directory.
+const std::string& ListingKey(ResolverListings& l, const std::string& path, std::string& buffer) {
+    if (!path.empty() && path[0] == '/') return path;
+    if (l.cwd.empty()) {
+        std::vector<char> buf(4096);
+        while (!getcwd(buf.data(), buf.size())) {
+            if (errno != ERANGE) return path; // cannot happen while the directory exists; never cached then
+            buf.resize(buf.size() * 2);
+        }
+        l.cwd = buf.data();
+        if (l.cwd.back() != '/') l.cwd += '/';
+    }
+    buffer = l.cwd + path;
+    return buffer;
+}
+
+// The listing of directory `path` (keyed by `key`), read once per operation.
+const ResolverListings::Listing& GetListing(const std::string& key, const std::string& path) {
+    auto it = tListings->listings.find(key);
+    if (it != tListings->listings.end()) return it->second;
+    ResolverListings::Listing listing;
+    if (DIR* d = opendir(path.c_str())) {
+        listing.listed = true;
+        while (dirent* e = readdir(d)) {
+            std::string candidate = e->d_name;
+            listing.byName.emplace(candidate, e->d_type);
+            const auto [slot, added] = listing.byFold.try_emplace(FoldAsciiLatin1(candidate), candidate);
+            if (!added && candidate < slot->second) slot->second = std::move(candidate);
+        }
+        closedir(d);
+    }
+    return tListings->listings.emplace(key, std::move(listing)).first->second;
+}
+
+// The listing that holds the last component of absolute path `key`, or null when its directory cannot be
+// listed (then only the system can say); `name` is that component.
+const ResolverListings::Listing* ParentListing(const std::string& key, std::string& name) {
+    const std::size_t slash = key.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= key.size()) return nullptr;
+    name = key.substr(slash + 1);
+    const std::string dir = slash == 0 ? std::string("/") : key.substr(0, slash);
+    const ResolverListings::Listing& listing = GetListing(dir, dir);
+    return listing.listed ? &listing : nullptr;
+}
+
+// PathExists, answered from one listing of the directory per operation: a directory of a hundred thousand
+// X-files is read once instead of looked up a hundred thousand times.
+bool ResolverPathExists(const std::string& path) {
+    if (!tListings) return PathExists(path);
+    std::string buffer;
+    const std::string& key = ListingKey(*tListings, path, buffer);
+    if (key.empty() || key[0] != '/') return PathExists(path);
+    const auto it = tListings->exists.find(key);
+    if (it != tListings->exists.end()) return it->second;
+    std::string name;
+    const ResolverListings::Listing* listing = ParentListing(key, name);
+    const bool exists =
+        listing && name != "." && name != ".." ? listing->byName.count(name) != 0 : PathExists(path);
+    tListings->exists.emplace(key, exists);
+    return exists;
+}
+
+// What may stand for an entry's type: nothing of that name is listed.
+constexpr unsigned char kAbsent = 0xFF;
+
+// The type of a resolved path as its directory's listing gives it (DT_UNKNOWN when only stat can tell).
+unsigned char ListedType(const std::string& diskPath) {
+    if (!tListings || diskPath.empty() || diskPath[0] != '/') return DT_UNKNOWN;
+    std::string name;
+    const ResolverListings::Listing* listing = ParentListing(diskPath, name);
+    if (!listing || name == "." || name == "..") return DT_UNKNOWN;
+    const auto it = listing->byName.find(name);
+    return it == listing->byName.end() ? kAbsent : it->second;
+}
+
+// FindFolded, from one listing of the directory per operation.
+bool ResolverFindFolded(const std::string& dir, const std::string& name, std::string& found) {
+    if (!tListings) return FindFolded(dir, name, found);
+    const std::string path = dir.empty() ? std::string(".") : dir;
+    std::string buffer;
+    const std::string& key = ListingKey(*tListings, path, buffer);
+    if (key.empty() || key[0] != '/') return FindFolded(dir, name, found);
+    const ResolverListings::Listing& listing = GetListing(key, path);
+    if (!listing.listed) return false;
+    const auto match = listing.byFold.find(FoldAsciiLatin1(name));
+    if (match == listing.byFold.end()) return false;
+    found = match->second;
+    return true;
+}
+
+// Whatever the program changes on disk or in its current directory, the listings forget.
+void ForgetListings(bool cwdOnly) {
+    if (!tListings) return;
+    tListings->cwd.clear();
+    if (cwdOnly) return;
+    tListings->exists.clear();
+    tListings->listings.clear();
+    tListings->dirs.clear();
+}
+
 std::string ReasonOf(int err) {
     return std::strerror(err);
 }
 
 } // namespace
 
-std::string DiskPath(std::string_view ansiPath) {
-    std::string unified(ansiPath);
-    std::replace(unified.begin(), unified.end(), '\\', '/');
-    const std::string utf8 = AnsiToUtf8(unified);
+namespace {
 
-    std::string out;
-    std::size_t pos = 0;
-    if (!utf8.empty() && utf8[0] == '/') {
-        out = "/";
-        pos = 1;
-    }
-    bool resolving = true;
+// Resolves the components of `utf8` from `pos` on, appending them to `out`; `resolving` turns false at the
+// first component that exists in no spelling (the rest is taken as written).
+void ResolveComponents(const std::string& utf8, std::size_t pos, std::string& out, bool& resolving) {
     while (pos <= utf8.size()) {
         std::size_t next = utf8.find('/', pos);
         if (next == std::string::npos) next = utf8.size();
@@ -64,9 +180,9 @@ std::string DiskPath(std::string_view ansiPath) {
             std::string use = comp;
             if (resolving && comp != "." && comp != "..") {
                 const std::string dir = out.empty() ? std::string() : out;
-                if (!PathExists(out + comp)) {
+                if (!ResolverPathExists(out + comp)) {
                     std::string found;
-                    if (FindFolded(dir, comp, found))
+                    if (ResolverFindFolded(dir, comp, found))
                         use = found;
                     else
                         resolving = false;
@@ -80,17 +196,66 @@ std::string DiskPath(std::string_view ansiPath) {
         if (last) break;
         pos = next + 1;
     }
+}
+
+} // namespace
+
+std::string DiskPath(std::string_view ansiPath) {
+    std::string unified(ansiPath);
+    std::replace(unified.begin(), unified.end(), '\\', '/');
+    const std::string utf8 = AnsiToUtf8(unified);
+
+    std::string out;
+    std::size_t pos = 0;
+    bool resolving = true;
+    const std::size_t slash = utf8.rfind('/');
+    if (tListings && !utf8.empty() && utf8[0] == '/' && slash != std::string::npos && slash > 0) {
+        // Within an operation the directory part is resolved once: the files of one folder share it.
+        auto it = tListings->dirs.find(utf8.substr(0, slash));
+        if (it == tListings->dirs.end()) {
+            ResolverListings::ResolvedDir dir{"/", true};
+            ResolveComponents(utf8.substr(0, slash), 1, dir.path, dir.resolving);
+            it = tListings->dirs.emplace(utf8.substr(0, slash), std::move(dir)).first;
+        }
+        out = it->second.path;
+        resolving = it->second.resolving;
+        if (out.back() != '/') out += '/';
+        pos = slash + 1;
+    } else if (!utf8.empty() && utf8[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    ResolveComponents(utf8, pos, out, resolving);
     return out;
 }
 
+ResolverListingScope::ResolverListingScope() {
+    if (!tListings) tListings = new ResolverListings();
+    ++tListings->depth;
+}
+
+ResolverListingScope::~ResolverListingScope() {
+    if (--tListings->depth == 0) {
+        delete tListings;
+        tListings = nullptr;
+    }
+}
+
 bool FileExists(std::string_view ansiPath) {
+    const std::string path = DiskPath(ansiPath);
+    // Within an operation, the listing of the file's directory knows most answers without a stat.
+    const unsigned char listed = ListedType(path);
+    if (listed == DT_REG || listed == DT_DIR || listed == kAbsent) return listed == DT_REG;
     struct stat st {};
-    return stat(DiskPath(ansiPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(std::string_view ansiPath) {
+    const std::string path = DiskPath(ansiPath);
+    const unsigned char listed = ListedType(path);
+    if (listed == DT_REG || listed == DT_DIR || listed == kAbsent) return listed == DT_DIR;
     struct stat st {};
-    return stat(DiskPath(ansiPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 namespace {
@@ -249,7 +414,9 @@ bool ListFiles(std::string_view ansiDir, std::string_view suffix, std::vector<st
 
 bool SetCurrentDir(std::string_view ansiPath) {
     const std::string path = DiskPath(ansiPath);
-    return chdir(path.empty() ? "." : path.c_str()) == 0;
+    if (chdir(path.empty() ? "." : path.c_str()) != 0) return false;
+    ForgetListings(true);
+    return true;
 }
 
 std::string GetNativeCurrentDir() {
@@ -315,6 +482,7 @@ std::string WriteFileAtomic(std::string_view ansiPath, std::string_view bytes, b
         return ReasonOf(err);
     };
     const std::string target = DiskPath(ansiPath);
+    ForgetListings(false); // a file is (or may be) created: what was listed no longer holds
     std::string dir, name;
     SplitPath(target, dir, name);
     if (name.empty()) return refuse(EISDIR);

@@ -99,6 +99,20 @@ struct MessageRecorder {
 // the path that would be created.
 std::string DiskPath(std::string_view ansiPath);
 
+// While a scope lives (on this thread), the resolver answers each question about the disk once: whether a
+// path exists, and the listing of a directory in which a name is looked up without regard to case. One
+// operation (a command, the fill of a dialog, a batch over many models) opens one scope, so that resolving
+// thousands of paths in one folder lists it once; the next operation opens its own and sees the disk anew.
+// Scopes nest (an inner one shares the outer one's listings). Changes the operation makes through this layer
+// are seen: a changed current directory, and WriteFileAtomic (which drops what was learnt). Outside a scope
+// every path is looked up on the disk, as it stands at that moment.
+struct ResolverListingScope {
+    ResolverListingScope();
+    ~ResolverListingScope();
+    ResolverListingScope(const ResolverListingScope&) = delete;
+    ResolverListingScope& operator=(const ResolverListingScope&) = delete;
+};
+
 bool FileExists(std::string_view ansiPath);      // a plain file (after resolving)
 bool DirectoryExists(std::string_view ansiPath); // a directory (after resolving)
 
@@ -208,3 +222,55 @@ void SetStringTable(StringTableLookup lookup);
 // The text of string-table entry `id` in the interface language, as an ANSI string of at most 99 characters
 // (the 100-character buffer of the original). An unknown ID, or no table registered, gives the empty string.
 std::string LoadStringA(unsigned id);
+
+// ---------------------------------------------------------------------------------------------------------------
+// watch.cpp: changes on disk
+//
+// A FileWatch tells which of a set of paths may have changed on disk: a file written in place, replaced by a
+// rename, removed or created again; a folder's entries with a given ending added, changed or removed. It
+// watches folders (inotify), never the files themselves, so a rename over a file and its re-creation are
+// seen, and filters their events by name without regard to letter case, as the resolver finds names. A path
+// whose folder is gone (removed or renamed) is watched through its nearest existing ancestor, so that the
+// folder's return is seen as well. Nothing polls: the owner waits until Fd() is readable (the UI layer's
+// UiWatchFd) and then calls ReadChanges.
+
+struct FileWatchTarget {
+    std::string
+        ansiPath; // a file, or a folder when `suffix` is set; relative to the current directory at Watch
+    std::string suffix; // a folder's entries whose name ends with it (any case) count, e.g. ".xli"
+};
+
+struct FileWatchChanges {
+    std::vector<std::string> paths; // the targets' paths (made absolute) that may have changed, each once
+    bool overflow = false;          // the system dropped events: every target may have changed
+    bool any() const { return overflow || !paths.empty(); }
+};
+
+class FileWatch {
+  public:
+    FileWatch(); // without an inotify instance (the system's limit reached) Fd() is -1 and nothing is seen
+    ~FileWatch();
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    int Fd() const { return fd_; }
+    // Replaces what is watched. Changes already queued for the former set may still be reported once.
+    void Watch(std::vector<FileWatchTarget> targets);
+    // Reads the queued events without waiting. A watched folder that went away (removed, renamed, unmounted)
+    // and the return of a missing one count as changes of the paths below them; the watches are then set
+    // again from the paths, so watching goes on at the nearest existing folder. A long burst is read in
+    // bounded portions: what is left keeps Fd() readable.
+    FileWatchChanges ReadChanges();
+
+  private:
+    struct Filter {
+        std::size_t target;    // index into targets_
+        std::string name;      // folded UTF-8; empty: any name ending with `suffix`
+        std::string suffix;    // folded UTF-8
+        bool ancestor = false; // stands for a missing folder below: its return re-arms the watches
+    };
+    void Arm();
+    int fd_ = -1;
+    std::vector<FileWatchTarget> targets_;                     // paths made absolute when given
+    std::vector<std::pair<int, std::vector<Filter>>> watches_; // by watch descriptor
+};

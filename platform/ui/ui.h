@@ -182,6 +182,15 @@ bool UiIsMinimised(UiHandle window);
 // Runs the program's events until `running` reads 0. While the main window is visible and not minimised
 // `frame` is called once per display refresh (at most about 60 times a second); never while it is minimised.
 void UiRunMainLoop(UiHandle mainWindow, const std::uint32_t& running, const std::function<void()>& frame);
+// Events from outside the windows, delivered on the program's thread by the same event loop (nothing polls).
+// A descriptor's readiness: `ready` runs whenever `fd` has something to read, until UiUnwatchFd. The callback
+// must read what is there (or the descriptor stays ready). Returns an id, 0 when `fd` is negative.
+unsigned UiWatchFd(int fd, std::function<void()> ready);
+void UiUnwatchFd(unsigned id); // 0 or an id already given up: nothing
+// A one-shot timer: `fire` runs once, `ms` milliseconds from now, unless UiStopTimer comes first. Returns its
+// id (never 0).
+unsigned UiStartTimer(unsigned ms, std::function<void()> fire);
+void UiStopTimer(unsigned id); // 0, or a timer that has fired or stopped: nothing
 // Gives up the render areas' GL contexts at the end of the run, after the graphics objects made on them.
 void UiReleaseRenderContexts();
 

@@ -280,3 +280,67 @@ TEST_F(Render, DemoModelsFitTheViewAtTheirScaleAllTheWayRound) {
 }
 
 } // namespace
+
+// The shown model read again: a good file replaces the picture (zoom kept), a broken one keeps it and the
+// overlay's last line, in red, says why; a texture that the shown picture already lacked blocks nothing.
+TEST_F(Render, AReloadShowsAGoodFileAndKeepsThePictureOverABrokenOne) {
+    SHOW_OR_SKIP("square.x", QuadX(-1, 1, -1, 1, kWhite));
+    isVekDir = 1;
+    VekDir = "/games/vek/";
+    ZoomFactor = -8.0f;
+    SetCurrentDir(cwd_);
+    const std::uint32_t vertices = GetMeshVertexCount(g_pMesh);
+
+    game_.Write("scenes/xfiles/square.x", "xof 0303txt 0032\nMesh {\n");
+    MessageRecorder recorder;
+    EXPECT_FALSE(ReloadShownModel());
+    EXPECT_EQ(gReloadProblem.rfind("Not reloaded: square.x: line ", 0), 0u) << gReloadProblem;
+    EXPECT_EQ(GetCurrentDir(), cwd_);
+    Frame();
+    EXPECT_FALSE(IsBackground(kSize / 2, kSize / 2));               // the former picture
+    EXPECT_GT(Count(kSize - 20, kSize, 0xFF, 0x00, 0x00), 50);      // why, in red, last
+    EXPECT_GT(Count(kSize - 40, kSize - 20, 0x00, 0x7E, 0x4E), 20); // the file name one line up
+
+    // A smaller square: shown at once, the zoom as it was, the reason gone.
+    game_.Write("scenes/xfiles/square.x", QuadX(-0.2f, 0.2f, -0.2f, 0.2f, kWhite));
+    EXPECT_TRUE(ReloadShownModel());
+    EXPECT_EQ(gReloadProblem, "");
+    EXPECT_EQ(ZoomFactor, -8.0f);
+    EXPECT_EQ(GetMeshVertexCount(g_pMesh), vertices);
+    Frame();
+    EXPECT_EQ(Count(0, kSize, 0xFF, 0x00, 0x00), 0);
+    EXPECT_TRUE(IsBackground(kSize / 2 + 60, kSize / 2)); // the larger square is gone
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // Deleted for good: the picture stays, the reason names the file.
+    std::filesystem::remove(game_.XDir() + "/square.x");
+    EXPECT_FALSE(ReloadShownModel());
+    EXPECT_EQ(gReloadProblem.rfind("Not reloaded: square.x: ", 0), 0u) << gReloadProblem;
+    EXPECT_NE(g_pMesh, nullptr);
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(Render, AReloadIsBlockedOnlyByATextureThatWasThereBefore) {
+    const std::string textured = "Material {\n1.0;1.0;1.0;1.0;;\n0.0;\n0.0;0.0;0.0;;\n0.0;0.0;0.0;;\n"
+                                 "TextureFilename {\n\"scenes\\textures\\t.bmp\";\n}\n}";
+    SHOW_OR_SKIP("t.x", QuadX(-1, 1, -1, 1, textured)); // t.dds is missing: told at the load
+    EXPECT_EQ(messages_.size(), 1u);
+    ASSERT_EQ(ShownModelFiles().size(), 2u);
+    EXPECT_EQ(ShownModelFiles()[1], game_.XDir() + "/..\\TEXTURES\\T.DDS");
+    game_.Write("scenes/xfiles/t.x", QuadX(-0.5f, 0.5f, -0.5f, 0.5f, textured));
+    EXPECT_TRUE(ReloadShownModel()); // still missing, as in the shown picture
+
+    game_.Write("scenes/textures/t.dds", "not a texture");
+    EXPECT_TRUE(ReloadShownModel()); // failing differently now, but it never showed: nothing is lost
+    EXPECT_EQ(gReloadProblem, "");
+
+    // Once shown, the texture's loss keeps the picture.
+    game_.Write("scenes/textures/t.dds", MakeDdsFromRgba(1, 1, {255, 0, 255, 255}));
+    EXPECT_TRUE(ReloadShownModel());
+    ASSERT_NE(g_pMeshTextures[0], nullptr);
+    const GfxTexture* shown = g_pMeshTextures[0];
+    game_.Write("scenes/textures/t.dds", "not a texture");
+    EXPECT_FALSE(ReloadShownModel());
+    EXPECT_EQ(gReloadProblem.rfind("Not reloaded: ..\\TEXTURES\\T.DDS: ", 0), 0u) << gReloadProblem;
+    EXPECT_EQ(g_pMeshTextures[0], shown);
+}

@@ -78,6 +78,47 @@ TEST(Files, ResolverFindsPathsWithoutRegardToCase) {
     EXPECT_TRUE(FileExists(dir.path + "k\xF6ln.xli"));
 }
 
+TEST(Files, ResolverListingsGiveTheSameAnswersAndNeverOutliveTheirOperation) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path + "Scenes/XFiles");
+    dir.write("Scenes/XFiles/Loco.x", "x");
+    dir.write("Scenes/XFiles/b.X", "");
+    dir.write("Scenes/XFiles/B.x", "");
+    const std::string paths[] = {"scenes\\xfiles\\LOCO.X", "SCENES/XFILES/b.x",
+                                 "scenes/xfiles/none.x",   "scenes/NEW/a.x",
+                                 "Scenes/XFiles/Loco.x",   "scenes\\..\\SCENES\\xfiles"};
+    std::vector<std::string> outside;
+    for (const std::string& p : paths)
+        outside.push_back(DiskPath(dir.path + p));
+    {
+        const ResolverListingScope scope;
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = 0; i < std::size(paths); ++i)
+                EXPECT_EQ(DiskPath(dir.path + paths[i]), outside[i]) << paths[i];
+        }
+        // Relative paths under a changed current directory.
+        ASSERT_TRUE(SetCurrentDir(dir.path + "SCENES"));
+        EXPECT_EQ(DiskPath("XFILES\\loco.x"), "XFiles/Loco.x");
+        ASSERT_TRUE(SetCurrentDir(dir.path + "scenes\\xfiles"));
+        EXPECT_EQ(DiskPath("LOCO.x"), "Loco.x");
+        // A file the operation writes itself is seen at once.
+        EXPECT_FALSE(FileExists(dir.path + "scenes/xfiles/NEW.x"));
+        ASSERT_EQ(WriteFileAtomic(dir.path + "Scenes/XFiles/New.x", "n", true), "");
+        EXPECT_TRUE(FileExists(dir.path + "scenes/xfiles/NEW.x"));
+    }
+    // A file created by someone else between two operations is seen by the second.
+    {
+        const ResolverListingScope first;
+        EXPECT_EQ(DiskPath(dir.path + "scenes/xfiles/later.x"), dir.path + "Scenes/XFiles/later.x");
+    }
+    dir.write("Scenes/XFiles/LATER.x", "l");
+    {
+        const ResolverListingScope second;
+        EXPECT_EQ(DiskPath(dir.path + "scenes/xfiles/later.x"), dir.path + "Scenes/XFiles/LATER.x");
+        EXPECT_TRUE(FileExists(dir.path + "scenes/xfiles/later.x"));
+    }
+}
+
 TEST(Files, ReadFailuresAreTold) {
     ScratchDir dir;
     std::filesystem::create_directories(dir.path + "folder");

@@ -110,6 +110,7 @@ void UiQtStart(int& argc, char** argv, UiLanguage language) {
 
 void UiQtStop() {
     UiReleaseRenderContexts();
+    QtStopEvents();
     for (auto& [handle, entry] : gQt.windows)
         delete entry.widget.data();
     gQt.windows.clear();

@@ -7,6 +7,7 @@
 //   ui_qt_choosers.cpp message boxes, the file and folder choosers, links opened in the browser
 //   ui_qt_dialogs.cpp  dialogs made from templates and their controls
 //   ui_qt_tiles.cpp    the tile view control (a grid of pictures with their texts)
+//   ui_qt_events.cpp   descriptors' readiness and one-shot timers
 #pragma once
 
 #include "platform/ui/ui.h"
@@ -106,3 +107,9 @@ void QtWidenForCaption(QMessageBox& box);
 // A tile view in `dialog`: an icon grid that sends kUiMsgCommand (id, kUiNotifyActivate) to the procedure of
 // `handle` on Enter or a double-click. It is a QListWidget, so the list functions of ui.h work on it.
 QWidget* QtCreateTileView(QWidget* dialog, UiHandle handle, int id);
+
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_events.cpp
+
+// Gives up every descriptor watch and timer (before the application object goes).
+void QtStopEvents();

@@ -2,6 +2,7 @@
 #include "platform/ui/recording/ui_recording.h"
 
 #include <algorithm>
+#include <poll.h>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -67,6 +68,15 @@ struct RecState {
     std::function<void(int)> loopScript;
     std::map<UiHandle, std::intptr_t> results; // of ended dialogs
     int frames = 0;
+    std::map<unsigned, std::pair<int, std::function<void()>>> fdWatches; // id -> descriptor, callback
+    unsigned nextFdWatch = 1;
+    struct Timer {
+        std::uint64_t due = 0;
+        std::function<void()> fire;
+    };
+    std::map<unsigned, Timer> timers; // by id, which grows with the start
+    unsigned nextTimer = 1;
+    std::uint64_t nowMs = 0;
 };
 RecState gRec;
 
@@ -594,4 +604,66 @@ std::vector<UiRecTile> UiRecTiles(UiHandle dialog, int id) {
 int UiRecTilePictureSize(UiHandle dialog, int id) {
     const RecControl* c = Control(dialog, id);
     return c ? c->pictureSize : 0;
+}
+
+unsigned UiWatchFd(int fd, std::function<void()> ready) {
+    if (fd < 0) return 0;
+    const unsigned id = gRec.nextFdWatch++;
+    gRec.fdWatches[id] = {fd, std::move(ready)};
+    return id;
+}
+
+void UiUnwatchFd(unsigned id) {
+    gRec.fdWatches.erase(id);
+}
+
+unsigned UiStartTimer(unsigned ms, std::function<void()> fire) {
+    const unsigned id = gRec.nextTimer++;
+    gRec.timers[id] = RecState::Timer{gRec.nowMs + ms, std::move(fire)};
+    return id;
+}
+
+void UiStopTimer(unsigned id) {
+    gRec.timers.erase(id);
+}
+
+int UiRecPumpFds() {
+    int ran = 0;
+    std::vector<unsigned> ids;
+    for (const auto& [id, watch] : gRec.fdWatches)
+        ids.push_back(id);
+    for (unsigned id : ids) {
+        auto it = gRec.fdWatches.find(id);
+        if (it == gRec.fdWatches.end()) continue; // given up by an earlier callback
+        pollfd p{it->second.first, POLLIN, 0};
+        if (poll(&p, 1, 0) != 1 || !(p.revents & POLLIN)) continue;
+        const std::function<void()> ready = it->second.second;
+        ready();
+        ++ran;
+    }
+    return ran;
+}
+
+void UiRecAdvanceTime(unsigned ms) {
+    const std::uint64_t until = gRec.nowMs + ms;
+    for (;;) {
+        auto next =
+            std::min_element(gRec.timers.begin(), gRec.timers.end(), [](const auto& a, const auto& b) {
+                return a.second.due != b.second.due ? a.second.due < b.second.due : a.first < b.first;
+            });
+        if (next == gRec.timers.end() || next->second.due > until) break;
+        gRec.nowMs = std::max(gRec.nowMs, next->second.due);
+        const std::function<void()> fire = std::move(next->second.fire);
+        gRec.timers.erase(next);
+        fire();
+    }
+    gRec.nowMs = until;
+}
+
+int UiRecRunningTimers() {
+    return static_cast<int>(gRec.timers.size());
+}
+
+int UiRecWatchedFds() {
+    return static_cast<int>(gRec.fdWatches.size());
 }

@@ -80,3 +80,12 @@ void UiRecDeliverPosted();
 // Called by UiRunMainLoop before each pass (pass counts from 0); the test's user acts there. Without a script
 // the loop stops after 1000 passes so that a test never hangs.
 void UiRecSetLoopScript(std::function<void(int pass)> script);
+
+// Descriptors and timers: the test moves them on. Runs the callback of every watched descriptor that has
+// something to read now (without waiting), and returns how many ran.
+int UiRecPumpFds();
+// Moves the recording's clock on by `ms` and fires the timers due by then, in the order of their time (a
+// timer started by a callback fires in the same call when it is due by then).
+void UiRecAdvanceTime(unsigned ms);
+int UiRecRunningTimers(); // timers started and neither fired nor stopped
+int UiRecWatchedFds();
