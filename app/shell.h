@@ -76,7 +76,7 @@ std::string GetFileVersion();
 // shell_wndproc.cpp: the main window's procedure and its commands
 
 std::intptr_t WndProc(UiHandle hWnd, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-// Enables (or greys) the four XLI items 1005, 1008, 1006, 1013, in this order.
+// Enables (or greys) the XLI items 1005, 1008, 1006, 1013 and the gallery 1014, in this order.
 void SetXLIMenuItems(bool enabled);
 // Command 1002: the game directory chosen by the user, accepted when it holds XLI files.
 void ChooseVekDir();
@@ -105,10 +105,15 @@ void RunDuplicatesCommand(); // 1006
 void RunCreateXLICommand();  // 1008
 void RunWriteIDsCommand();   // 1013
 void RunCheckModCommand();   // 1101
-// After command 1002 accepted a directory: an open information dialog shows the new catalogue.
+void RunGalleryCommand();    // 1014
+// After command 1002 accepted a directory: an open information dialog and an open gallery show the new
+// catalogue.
 void RefillXLIInfoDialog();
-// After command 1002 rejected a directory: an open information dialog is emptied and closed.
+// After command 1002 rejected a directory: an open information dialog is emptied and closed, and so is an
+// open gallery.
 void CloseXLIInfoDialog();
+// The end of the main window: the gallery's background work stops and the gallery closes.
+void CloseGalleryWindow();
 // After the catalogue was read again from disk: an open duplicate-ID dialog shows the duplicates of the new
 // catalogue (none: its lists are empty).
 void RefillDuplicatesDialog();

@@ -109,6 +109,7 @@ int WinMain(const ShellOptions& options) {
         }
         exitCode = kShellExitFailure;
     }
+    CloseGalleryWindow(); // its background work ends with the loop
     StopWatching();
     ReleaseViewer();
     UiReleaseRenderContexts();

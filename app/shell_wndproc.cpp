@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr unsigned kXLIItems[] = {kCmdXliInfo, kCmdXliCreate, kCmdDuplicateIds, kCmdWriteIds, kCmdCheckMod};
+constexpr unsigned kXLIItems[] = {kCmdXliInfo,  kCmdXliCreate, kCmdDuplicateIds,
+                                  kCmdWriteIds, kCmdCheckMod,  kCmdGallery};
 
 void RunCommand(unsigned command) {
     switch (command) {
@@ -34,6 +35,9 @@ void RunCommand(unsigned command) {
         break;
     case kCmdCheckMod:
         RunCheckModCommand();
+        break;
+    case kCmdGallery:
+        RunGalleryCommand();
         break;
     case kCmdAbout:
         OpenAboutBox();
@@ -63,6 +67,7 @@ std::intptr_t WndProc(UiHandle hWnd, std::uint32_t message, std::uintptr_t wPara
         return 0;
     case kUiMsgDestroy:
         MainLoop = 0;
+        CloseGalleryWindow();
         return 0;
     case kUiMsgCommand:
         RunCommand(UiLoWord(wParam));

@@ -1,4 +1,4 @@
-// The XLI menu's commands: the three dialogs, the ID export and the mod check.
+// The XLI menu's commands: the three dialogs, the ID export, the mod check and the gallery.
 #include "app/shell.h"
 
 #include "catalogue/catalogue.h"
@@ -6,6 +6,7 @@
 #include "dialogs/dialogs.h"
 #include "duplicates/doublet_dialog.h"
 #include "duplicates/duplicates.h"
+#include "gallery/gallery.h"
 #include "install/gamedir.h"
 #include "mods/mod_dialogs.h"
 
@@ -28,11 +29,19 @@ void RunWriteIDsCommand() {
 void RunCheckModCommand() {
     RunModCheck(g_hMainWindow);
 }
+void RunGalleryCommand() {
+    OpenGallery(g_hMainWindow);
+}
 void RefillXLIInfoDialog() {
     RefillXLIInfoDlg();
+    RefillGallery();
 }
 void CloseXLIInfoDialog() {
     DestroyXLIInfoDlg();
+    CloseGallery();
+}
+void CloseGalleryWindow() {
+    CloseGallery();
 }
 void RefillDuplicatesDialog() {
     if (!UiIsWindow(hwndXLIDoubletDlg)) return;

@@ -209,8 +209,34 @@ UiDialogTemplate MakeModCheck(UiLanguage language) {
     return d;
 }
 
+// Template 1020, the gallery window: the choices above the tiles, the count under them. It is resizable: the
+// tiles take what the window gains.
+constexpr unsigned kGrowRight = kUiStyleGrowRight;
+const ControlRow kGalleryRows[] = {
+    {-1, K::Static, 0, 4, 6, 30, 8, {"Suche:", "Search:", "Buscar:"}},
+    {kIdGallerySearch, K::Edit, kUiStyleBorder | kUiStyleAutoHScroll | kUiStyleNotify, 36, 4, 130, 12},
+    {-1, K::Static, kUiStyleRight, 170, 6, 34, 8, {"Klasse:", "Class:", "Classe:"}},
+    {kIdGalleryClass, K::ComboList, kCombo, 206, 4, 76, 80},
+    {-1, K::Static, kUiStyleRight, 286, 6, 44, 8, {"XLI-Datei:", "XLI file:", "Arquivo XLI:"}},
+    {kIdGalleryFile, K::ComboList, kCombo | kGrowRight, 332, 4, 100, 160},
+    {kIdGalleryTiles, K::TileView, kUiStyleBorder | kGrowRight | kUiStyleGrowDown, 4, 20, 428, 252},
+    {kIdGalleryCount, K::Static, kUiStyleNoPrefix | kGrowRight | kUiStyleStickBottom, 4, 276, 428, 8},
+};
+
+UiDialogTemplate MakeGallery(UiLanguage language) {
+    UiDialogTemplate d;
+    d.id = kResGalleryDialog;
+    d.caption = TextIn({"Galerie", "Gallery", "Galeria"}, language);
+    d.cx = 436;
+    d.cy = 288;
+    d.visible = false; // shown by the code once it is filled
+    d.resizable = true;
+    AppendControls(d.controls, kGalleryRows, language);
+    return d;
+}
+
 struct LanguageTemplates {
-    UiDialogTemplate about, info, create, modCheck;
+    UiDialogTemplate about, info, create, modCheck, gallery;
 };
 
 // The templates of one language, built on first use and kept for the run (callers hold pointers to them).
@@ -218,7 +244,8 @@ const LanguageTemplates& TemplatesIn(UiLanguage language) {
     static const std::array<LanguageTemplates, 3> all = [] {
         std::array<LanguageTemplates, 3> t;
         for (UiLanguage l : {UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese}) {
-            t[static_cast<std::size_t>(l)] = {MakeAbout(l), MakeInfo(l), MakeCreate(l), MakeModCheck(l)};
+            t[static_cast<std::size_t>(l)] = {MakeAbout(l), MakeInfo(l), MakeCreate(l), MakeModCheck(l),
+                                              MakeGallery(l)};
         }
         return t;
     }();
@@ -238,6 +265,8 @@ const UiDialogTemplate* GetDialogTemplate(unsigned id, UiLanguage language) {
         return &t.create;
     case kResModCheckDialog:
         return &t.modCheck;
+    case kResGalleryDialog:
+        return &t.gallery;
     default:
         return nullptr;
     }

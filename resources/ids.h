@@ -13,6 +13,7 @@ constexpr unsigned kResMainMenu = 109;         // the main window's menu and acc
 constexpr unsigned kResXliInfoDialog = 1004;   // template of the XLI information and duplicate-ID dialogs
 constexpr unsigned kResXliCreateDialog = 1007; // template of the create-XLI dialog
 constexpr unsigned kResModCheckDialog = 1100;  // template of the mod check's findings window
+constexpr unsigned kResGalleryDialog = 1020;   // template of the gallery window
 
 // ---------------------------------------------------------------------------------------------------------------
 // The commands of menu 109
@@ -26,6 +27,7 @@ constexpr unsigned kCmdDuplicateIds = 1006;
 constexpr unsigned kCmdXliCreate = 1008;
 constexpr unsigned kCmdWriteIds = 1013;
 constexpr unsigned kCmdCheckMod = 1101; // XLI menu: check a mod folder against the game directory
+constexpr unsigned kCmdGallery = 1014;
 
 // ---------------------------------------------------------------------------------------------------------------
 // Controls of the About box (template 103)
@@ -76,3 +78,22 @@ constexpr int kIdCreateAndPack = 1103; // Create and pack...: Create, then the n
 // Controls of the mod check's findings window (template 1100)
 
 constexpr int kIdModFindings = 1102; // one line per finding: kind, file, entry, the game's side
+
+// ---------------------------------------------------------------------------------------------------------------
+// Controls of the gallery window (template 1020)
+
+constexpr int kIdGallerySearch = 4030; // the search field
+constexpr int kIdGalleryClass = 4031;  // the class choice: all, vehicles, objects
+constexpr int kIdGalleryFile = 4032;   // the XLI file choice: all, then each file
+constexpr int kIdGalleryTiles = 4033;  // the tiles
+constexpr int kIdGalleryCount = 4034;  // "N of M models shown"
+
+// ---------------------------------------------------------------------------------------------------------------
+// Strings of the gallery
+
+constexpr unsigned kStrGalleryAllClasses = 40040;
+constexpr unsigned kStrGalleryVehicles = 40041;
+constexpr unsigned kStrGalleryObjects = 40042;
+constexpr unsigned kStrGalleryAllFiles = 40043;
+constexpr unsigned kStrGalleryCount = 40044;     // "%d of %d models shown"
+constexpr unsigned kStrGalleryNoPicture = 40045; // before the reason of a tile without picture

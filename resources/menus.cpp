@@ -29,6 +29,8 @@ const MenuRow kMainMenu[] = {
     {MenuRow::Item, kCmdWriteIds, "Schreibe IDs in Datei", "Write IDs to file", "Criar um arquivo de IDs",
      true},
     {MenuRow::Item, kCmdCheckMod, "Mod prüfen…", "Check a mod folder…", "Verificar mod…", true},
+    {MenuRow::Separator, 0, "", "", "", false},
+    {MenuRow::Item, kCmdGallery, "Galerie", "Gallery", "Galeria", true},
     {MenuRow::BarItem, kCmdAbout, "Info...", "Info...", "Informação...", false},
 };
 

@@ -28,15 +28,16 @@ void RegisterResources();
 // ---------------------------------------------------------------------------------------------------------------
 // dialogs.cpp
 
-// Dialog template 103, 1004 or 1007 in `language`; null for another ID. The template lives for the whole run.
-// Controls stand in tab order; the layouts are the same in every language, only the texts differ.
+// Dialog template 103, 1004, 1007 or 1020 (the gallery) in `language`; null for another ID. The template
+// lives for the whole run. Controls stand in tab order; the layouts are the same in every language, only the
+// texts differ.
 const UiDialogTemplate* GetDialogTemplate(unsigned id, UiLanguage language);
 
 // ---------------------------------------------------------------------------------------------------------------
 // menus.cpp
 
 // Menu 109 in `language`: the popups "File" and "XLI" and the item "Info..." on the bar; the four XLI
-// commands are created greyed. Empty for another ID.
+// commands and the gallery are created greyed. Empty for another ID.
 std::vector<UiMenuItem> GetMenu(unsigned id, UiLanguage language);
 // Accelerator table 109: Alt with the quit item's letter of `language` ("b", "q" or "f") and Alt+F4, both
 // command 105. Empty for another ID.

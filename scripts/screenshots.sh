@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The screenshots of docs/screenshots/: for German, English and Brazilian Portuguese, the main window on the demo
-# game directory, the About box, the game directory's folder browser and the three XLI dialogs, each cut to its window with the window
+# game directory, the About box, the game directory's folder browser, the three XLI dialogs and the gallery, each cut to its window with the window
 # manager's frame (the caption). Runs on a private virtual X server (Xvfb) with the Openbox window manager, with a
 # scratch settings folder, so the user's desktop and settings are never touched.
 #
@@ -76,7 +76,7 @@ wait_closed() {
 }
 
 shoot() { # window file
-    sleep 0.7 # the window manager's frame and a few frames of the model
+    sleep "${settle:-0.7}" # the window manager's frame and a few frames of the model (the gallery: its pictures)
     import -silent -frame -window "$1" "$2"
     echo "screenshots: $2 ($(xdotool getwindowname "$1"))"
 }
@@ -116,7 +116,7 @@ shoot_from_menu() { # main-window file close keys...
 for lang in de en pt_BR; do
     config="$work/config-$lang"
     mkdir -p "$config"
-    XDG_CONFIG_HOME=$config LANGUAGE=$lang "$vekvoxa" --game-dir "$work/Vek" &
+    XDG_CONFIG_HOME=$config XDG_CACHE_HOME="$work/cache-$lang" LANGUAGE=$lang "$vekvoxa" --game-dir "$work/Vek" &
     pid=$!
     main=$(wait_new_window "")
     sleep 1                     # the window manager's frame
@@ -133,6 +133,8 @@ for lang in de en pt_BR; do
     shoot_from_menu "$main" "$out/$lang-xli-info.png" frame Right Return
     shoot_from_menu "$main" "$out/$lang-xli-create.png" frame Right Down Return
     shoot_from_menu "$main" "$out/$lang-xli-duplicates.png" frame Right Down Down Return
+    # The XLI menu's last item (one step up from its first): the gallery, shot once its pictures are drawn.
+    settle=3 shoot_from_menu "$main" "$out/$lang-gallery.png" frame Right Up Return
 
     xdotool windowactivate --sync "$main" 2>/dev/null || true
     xdotool key Escape

@@ -6,9 +6,11 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -16,6 +18,12 @@ namespace {
 // The context registry. Objects remember the serial of the context they were made in; an entry lives as long
 // as its context. EGL contexts are ours and die with their device; a window's context belongs to the UI layer
 // and outlives the devices made on it, so its entry stays.
+//
+// Devices may live on several threads (the UI thread's window device, headless devices of background work),
+// each current on its own thread only. The registry and the serials are guarded by gRegistryMutex, held only
+// for the look-up or the change; the EGL display's users and its initialisation and termination by
+// gDisplayMutex, which the UI thread's window device never takes, so a thread making a context does not hold
+// up the frames of another.
 
 struct ContextEntry {
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -29,11 +37,13 @@ std::map<std::uint64_t, ContextEntry>& Registry() {
     return registry;
 }
 std::uint64_t gNextSerial = 1;
+std::mutex gRegistryMutex;
 
 // EGL displays are one per process and platform; each device holds one initialisation of it.
 int gDisplayUsers = 0;
+std::mutex gDisplayMutex;
 // Set by SetHardwareDeviceDisabled (tests of the fallback), read by CreateDevice.
-bool gHardwareDisabled = false;
+std::atomic<bool> gHardwareDisabled = false;
 
 const char* EglErrorName(EGLint e) {
     switch (e) {
@@ -71,6 +81,7 @@ bool HasExtension(const char* list, const char* name) {
 
 // A GL 3.3 core context without any surface. With `software` set, Mesa is asked for its software rasterizer.
 bool CreateEglContext(bool software, ContextEntry& entry, std::string& why) {
+    const std::lock_guard<std::mutex> lock(gDisplayMutex);
     const char* old = std::getenv("LIBGL_ALWAYS_SOFTWARE");
     const std::string oldValue = old ? old : "";
     if (software) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -143,12 +154,14 @@ bool CreateEglContext(bool software, ContextEntry& entry, std::string& why) {
 }
 
 void DestroyEglContext(ContextEntry& entry) {
+    const std::lock_guard<std::mutex> lock(gDisplayMutex);
     eglMakeCurrent(entry.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(entry.display, entry.context);
     if (--gDisplayUsers == 0) eglTerminate(entry.display);
 }
 
 std::uint64_t RegisterContext(const ContextEntry& entry) {
+    const std::lock_guard<std::mutex> lock(gRegistryMutex);
     if (entry.window) {
         for (auto& [serial, e] : Registry()) {
             if (e.window && e.windowKey == entry.windowKey) {
@@ -163,11 +176,16 @@ std::uint64_t RegisterContext(const ContextEntry& entry) {
 }
 
 void UnregisterContext(std::uint64_t serial) {
-    auto it = Registry().find(serial);
-    // A window's context outlives the devices made on it.
-    if (it == Registry().end() || it->second.window) return;
-    DestroyEglContext(it->second);
-    Registry().erase(it);
+    ContextEntry entry;
+    {
+        const std::lock_guard<std::mutex> lock(gRegistryMutex);
+        auto it = Registry().find(serial);
+        // A window's context outlives the devices made on it.
+        if (it == Registry().end() || it->second.window) return;
+        entry = it->second;
+        Registry().erase(it);
+    }
+    DestroyEglContext(entry);
 }
 
 GLboolean Enabled(GLenum cap) {
@@ -216,9 +234,13 @@ void SetHardwareDeviceDisabled(bool disabled) {
 }
 
 bool MakeContextCurrent(std::uint64_t serial) {
-    auto it = Registry().find(serial);
-    if (it == Registry().end()) return false;
-    const ContextEntry& e = it->second;
+    ContextEntry e;
+    {
+        const std::lock_guard<std::mutex> lock(gRegistryMutex);
+        auto it = Registry().find(serial);
+        if (it == Registry().end()) return false;
+        e = it->second;
+    }
     if (e.window) return !e.window->makeCurrent || e.window->makeCurrent();
     if (eglGetCurrentContext() == e.context) return true;
     return eglMakeCurrent(e.display, EGL_NO_SURFACE, EGL_NO_SURFACE, e.context) == EGL_TRUE;

@@ -9,7 +9,8 @@
 // so a handle of a closed dialog never names a live window again (UiIsWindow).
 //
 // Texts handed in and out are 8-bit ANSI strings (Windows-1252), as the program's globals hold them; texts of
-// the resources (templates, menus) are UTF-8. Everything runs on the program's one thread.
+// the resources (templates, menus) are UTF-8. Everything runs on the UI thread, the one that started the
+// program; other threads reach it only through UiPostToMainThread.
 #pragma once
 
 #include "platform/sys/sys.h"
@@ -37,6 +38,9 @@ constexpr std::uint32_t kUiMsgMouseWheel = 0x020A; // wParam: UiMakeWParam(0, si
 // Notifications in the high word of a command's wParam.
 constexpr std::uint16_t kUiNotifyClicked = 0;   // button, link
 constexpr std::uint16_t kUiNotifySelChange = 1; // combo or list box selection changed by the user
+constexpr std::uint16_t kUiNotifyActivate = 2;  // a tile of a tile view activated (Enter, double-click)
+// An edit with kUiStyleNotify: its text changed by the user.
+constexpr std::uint16_t kUiNotifyChange = 0x0300;
 
 // Command IDs that close a dialog: OK, and Cancel, which the dialog's close box and Escape send.
 constexpr unsigned kUiIdOk = 1;
@@ -79,21 +83,27 @@ enum class UiControlKind {
     Edit,          // a one-line text edit
     ComboList,     // a drop-down list (no typing)
     ListBox,       // a list of lines
+    TileView,      // a grid of tiles, each a picture with its text under it (UiTileSet*)
 };
 
 // Control styles, combined.
 enum UiControlStyle : unsigned {
-    kUiStyleCentre = 1u << 0,           // text centred
-    kUiStyleRight = 1u << 1,            // text right-aligned
-    kUiStyleSunken = 1u << 2,           // sunken border (value fields)
-    kUiStyleNoPrefix = 1u << 3,         // '&' is shown as it is
-    kUiStyleMultiline = 1u << 4,        // a button's text on several lines
-    kUiStyleVScroll = 1u << 5,          // vertical scroll bar
-    kUiStyleBorder = 1u << 6,           // plain border
-    kUiStyleAutoHScroll = 1u << 7,      // an edit scrolls horizontally as the user types
-    kUiStyleNotify = 1u << 8,           // a list box reports selection changes
-    kUiStyleTabStops = 1u << 9,         // a list box expands tabs in its lines (UiListSetTabStops)
-    kUiStyleNoIntegralHeight = 1u << 10 // a list box keeps its exact height
+    kUiStyleCentre = 1u << 0,            // text centred
+    kUiStyleRight = 1u << 1,             // text right-aligned
+    kUiStyleSunken = 1u << 2,            // sunken border (value fields)
+    kUiStyleNoPrefix = 1u << 3,          // '&' is shown as it is
+    kUiStyleMultiline = 1u << 4,         // a button's text on several lines
+    kUiStyleVScroll = 1u << 5,           // vertical scroll bar
+    kUiStyleBorder = 1u << 6,            // plain border
+    kUiStyleAutoHScroll = 1u << 7,       // an edit scrolls horizontally as the user types
+    kUiStyleNotify = 1u << 8,            // a list box reports selection changes, an edit every change
+    kUiStyleTabStops = 1u << 9,          // a list box expands tabs in its lines (UiListSetTabStops)
+    kUiStyleNoIntegralHeight = 1u << 10, // a list box keeps its exact height
+    // In a resizable dialog: the control's right edge keeps its distance from the dialog's right edge, its
+    // bottom edge from the dialog's bottom edge, or the whole control keeps its distance from the bottom.
+    kUiStyleGrowRight = 1u << 11,
+    kUiStyleGrowDown = 1u << 12,
+    kUiStyleStickBottom = 1u << 13,
 };
 
 struct UiControlTemplate {
@@ -111,6 +121,9 @@ struct UiDialogTemplate {
     std::string caption;  // UTF-8
     int cx = 0, cy = 0;   // dialog units
     bool visible = false; // shown right after creation (else by UiShowWindow)
+    // The user may resize it (not below the template's size; controls follow their kUiStyleGrow* and
+    // kUiStyleStickBottom styles) and minimise and maximise it.
+    bool resizable = false;
     std::vector<UiControlTemplate> controls;
 };
 
@@ -227,6 +240,22 @@ std::string UiListGetText(UiHandle dialog, int id, int index);
 // Tab stops of a list box with kUiStyleTabStops, in dialog units from the line's start.
 void UiListSetTabStops(UiHandle dialog, int id, const std::vector<int>& dialogUnits);
 
+// Tile views. UiListAdd adds a tile with its text, which is also its accessible name; UiListReset,
+// UiListCount, UiListGetSel (the current tile, -1 none), UiListSetSel and UiListGetText work on tiles by
+// their index in insertion order, hidden or not. Enter or a double-click on a tile sends kUiMsgCommand (id,
+// kUiNotifyActivate) to the dialog, with the tile current.
+// The side of the square in which every tile's picture is shown, in pixels.
+void UiTileSetPictureSize(UiHandle dialog, int id, int pixels);
+// A tile's picture: `width` x `height` RGBA pixels, rows top to bottom (width * height * 4 bytes), scaled
+// to the picture size with its proportions kept. An empty `rgba` takes the picture away.
+void UiTileSetPicture(UiHandle dialog, int id, int index, int width, int height,
+                      const std::vector<std::uint8_t>& rgba);
+// A note on a tile (why it has no picture): its tooltip and accessible description, and a warning sign in
+// place of its picture; empty for none (and no picture).
+void UiTileSetNote(UiHandle dialog, int id, int index, std::string_view ansiText);
+// Hides or shows a tile; a hidden tile takes no place in the grid and cannot become current.
+void UiTileSetHidden(UiHandle dialog, int id, int index, bool hidden);
+
 // Turns a static of a dialog into a link: drawn in RGB 0, 0, 192, underlined while the mouse is over it, the
 // hand cursor, reachable by Tab. A click, Enter or Space sends kUiMsgCommand (id, kUiNotifyClicked) to the
 // dialog.
@@ -235,6 +264,13 @@ void UiMakeLink(UiHandle dialog, int id);
 bool UiOpenUrl(std::string_view url);
 // Replaces how UiOpenUrl opens a page (tests); an empty function restores the desktop's browser.
 void UiSetUrlOpener(std::function<bool(std::string_view url)> opener);
+
+// ---------------------------------------------------------------------------------------------------------------
+// Threads
+
+// Runs `work` on the UI thread in its event loop, after what is queued before it. Callable from any thread;
+// the one call of ui.h that is.
+void UiPostToMainThread(std::function<void()> work);
 
 // ---------------------------------------------------------------------------------------------------------------
 // Modal boxes and choosers

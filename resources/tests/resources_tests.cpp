@@ -111,7 +111,7 @@ TEST(Resources, EveryTextFitsNinetyNineAnsiCharacters) {
                 ExpectFitsAnsiBuffer(text, "string " + std::to_string(id) + in);
             }
         }
-        for (unsigned id : {kResAboutDialog, kResXliInfoDialog, kResXliCreateDialog}) {
+        for (unsigned id : {kResAboutDialog, kResXliInfoDialog, kResXliCreateDialog, kResGalleryDialog}) {
             const UiDialogTemplate* d = GetDialogTemplate(id, lang);
             ASSERT_NE(d, nullptr);
             ExpectFitsAnsiBuffer(d->caption, "caption of " + std::to_string(id) + in);
@@ -342,7 +342,8 @@ TEST(DialogTemplates, CreateDialogIsTheInfoDialogWithShowMovedAndSevenControlsAd
 // The languages share one layout: only texts may differ. Enter presses the OK of the About box and of the mod
 // check's findings, and nothing in the XLI dialogs.
 TEST(DialogTemplates, SameLayoutInEveryLanguageAndDefaultButtonOnlyInTheAboutBox) {
-    for (unsigned id : {kResAboutDialog, kResXliInfoDialog, kResXliCreateDialog, kResModCheckDialog}) {
+    for (unsigned id :
+         {kResAboutDialog, kResXliInfoDialog, kResXliCreateDialog, kResModCheckDialog, kResGalleryDialog}) {
         SCOPED_TRACE(id);
         const UiDialogTemplate* german = GetDialogTemplate(id, UiLanguage::German);
         ASSERT_NE(german, nullptr);
@@ -405,7 +406,9 @@ TEST(MainMenu, PopupsItemsAndGreyedXliCommandsInEachLanguage) {
           {0, {"", "", ""}, false},
           {1006, {"Prüfe doppelte IDs", "Check duplicated IDs", "Verificar IDs duplicados"}, true},
           {1013, {"Schreibe IDs in Datei", "Write IDs to file", "Criar um arquivo de IDs"}, true},
-          {1101, {"Mod prüfen…", "Check a mod folder…", "Verificar mod…"}, true}}},
+          {1101, {"Mod prüfen…", "Check a mod folder…", "Verificar mod…"}, true},
+          {0, {"", "", ""}, false},
+          {1014, {"Galerie", "Gallery", "Galeria"}, true}}},
         {104, {"Info...", "Info...", "Informação..."}, {}},
     };
     for (std::size_t l = 0; l < kLanguages.size(); ++l) {

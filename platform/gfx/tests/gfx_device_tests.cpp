@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -285,6 +288,41 @@ TEST(Device, ObjectsOutliveTheirDeviceSafely) {
     ClearTarget(d, 0xFFFF0000u, 1.0f);
     EXPECT_EQ(ReadTargetPixels(d)[0], 255);
     ReleaseDevice(d);
+}
+
+// Background work draws on devices of its own threads while other devices come and go on the first: each
+// thread's frames keep their own colour, and no device disturbs another's context.
+TEST(Device, DevicesOnSeveralThreadsDrawIndependently) {
+    GfxWindow w;
+    w.clientWidth = w.clientHeight = 8;
+    GfxDevice* probe = CreateDevice(w);
+    if (!probe) GTEST_SKIP() << "no OpenGL device";
+    std::atomic<int> wrong = 0, drawn = 0;
+    auto work = [&](std::uint8_t red) {
+        for (int round = 0; round < 5; ++round) {
+            GfxDevice* d = CreateDevice(w);
+            if (!d) {
+                ++wrong;
+                return;
+            }
+            for (int frame = 0; frame < 10; ++frame) {
+                ClearTarget(d, 0xFF000000u | (std::uint32_t{red} << 16), 1.0f);
+                const std::vector<std::uint8_t> pixels = ReadTargetPixels(d);
+                if (pixels.size() != 8u * 8u * 4u || pixels[0] != red || pixels[1] != 0) ++wrong;
+                ++drawn;
+            }
+            ReleaseDevice(d);
+        }
+    };
+    std::thread a(work, std::uint8_t{40}), b(work, std::uint8_t{200});
+    work(120); // the first thread, beside a device it keeps
+    a.join();
+    b.join();
+    ClearTarget(probe, 0xFF00FF00u, 1.0f);
+    EXPECT_EQ(ReadTargetPixels(probe)[1], 255);
+    ReleaseDevice(probe);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(drawn.load(), 150);
 }
 
 TEST(Device, WindowDeviceStretchesItsBackBufferOverTheWindow) {

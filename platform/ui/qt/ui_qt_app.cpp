@@ -149,3 +149,11 @@ void UiPostMessage(UiHandle window, std::uint32_t message, std::uintptr_t wParam
         QtSend(window, message, wParam, lParam);
     });
 }
+
+void UiPostToMainThread(std::function<void()> work) {
+    // The application object lives on the UI thread; a queued call runs there in its event loop.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app, [w = std::move(work)] { w(); }, Qt::QueuedConnection);
+}

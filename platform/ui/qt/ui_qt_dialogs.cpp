@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,12 +31,15 @@ class TemplateDialog : public QDialog {
   public:
     UiHandle handle = 0;
     bool escapeCancels = false;
+    // A resizable dialog's size in the template; its controls follow its growth.
+    QSize baseSize;
     int baseX = 6, baseY = 13; // dialog units: 4 horizontal and 8 vertical ones make these pixels
     std::intptr_t result = 0;
 
     using QDialog::QDialog;
 
   protected:
+    void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override {
         e->ignore();
         QtSend(handle, kUiMsgCommand, UiMakeWParam(kUiIdCancel, 0), 0);
@@ -212,6 +216,32 @@ void FitText(QWidget* w) {
     }
 }
 
+// A control's place in a dialog grown by dx, dy from its template size, by its kUiStyleGrow* and
+// kUiStyleStickBottom styles.
+QRect Anchored(QRect r, unsigned style, int dx, int dy) {
+    if (style & kUiStyleGrowRight) r.setRight(r.right() + dx);
+    if (style & kUiStyleGrowDown) r.setBottom(r.bottom() + dy);
+    if (style & kUiStyleStickBottom) r.translate(0, dy);
+    return r;
+}
+
+void TemplateDialog::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (baseSize.isEmpty()) return;
+    const int dx = width() - baseSize.width(), dy = height() - baseSize.height();
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant base = w->property("vvBase");
+        if (!base.isValid()) continue;
+        const QRect r = Anchored(base.toRect(), w->property("vvAnchor").toUInt(), dx, dy);
+        if (w->property("vvRect").isValid()) {
+            w->setProperty("vvRect", r);
+            FitText(w);
+        } else {
+            w->setGeometry(r);
+        }
+    }
+}
+
 QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandle handle) {
     const QRect rect = DialogRect(dialog, c.x, c.y, c.cx, c.cy);
     const unsigned id = static_cast<unsigned>(c.id);
@@ -256,6 +286,10 @@ QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandl
     case UiControlKind::Edit: {
         auto* edit = new QLineEdit(dialog);
         edit->setText(Utf8(c.text));
+        if (c.style & kUiStyleNotify)
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [handle, id] {
+                QtSend(handle, kUiMsgCommand, UiMakeWParam(id, kUiNotifyChange), 0);
+            });
         w = edit;
         break;
     }
@@ -283,6 +317,9 @@ QWidget* MakeControl(TemplateDialog* dialog, const UiControlTemplate& c, UiHandl
         w = list;
         break;
     }
+    case UiControlKind::TileView:
+        w = QtCreateTileView(dialog, handle, c.id);
+        break;
     }
     w->setGeometry(rect);
     const bool button = c.kind == UiControlKind::Button || c.kind == UiControlKind::DefaultButton;
@@ -320,7 +357,15 @@ UiHandle UiCreateDialog(unsigned templateId, UiHandle owner, UiProc proc, bool e
         fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     dialog->baseX = std::max(1, (width52 / 26 + 1) / 2);
     dialog->baseY = std::max(1, fm.height());
-    dialog->setFixedSize(DialogRect(dialog, 0, 0, t->cx, t->cy).size());
+    const QSize size = DialogRect(dialog, 0, 0, t->cx, t->cy).size();
+    if (t->resizable) {
+        dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowMinMaxButtonsHint);
+        dialog->setMinimumSize(size);
+        dialog->resize(size);
+        dialog->setSizeGripEnabled(true);
+    } else {
+        dialog->setFixedSize(size);
+    }
 
     QtWindowEntry& entry = QtWindows()[handle];
     entry.widget = dialog;
@@ -329,6 +374,11 @@ UiHandle UiCreateDialog(unsigned templateId, UiHandle owner, UiProc proc, bool e
     for (const UiControlTemplate& c : t->controls) {
         QWidget* w = MakeControl(dialog, c, handle);
         if (c.id != -1) entry.controls[c.id] = w;
+        if (t->resizable && (c.style & (kUiStyleGrowRight | kUiStyleGrowDown | kUiStyleStickBottom))) {
+            const QVariant rect = w->property("vvRect");
+            w->setProperty("vvBase", rect.isValid() ? rect.toRect() : w->geometry());
+            w->setProperty("vvAnchor", c.style);
+        }
         if (c.kind == UiControlKind::GroupBox) {
             w->lower(); // frames behind the controls they hold
             w->setFocusPolicy(Qt::NoFocus);
@@ -341,6 +391,7 @@ UiHandle UiCreateDialog(unsigned templateId, UiHandle owner, UiProc proc, bool e
     // Texts are fitted once every group box is in place.
     for (QWidget* w : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         FitText(w);
+    if (t->resizable) dialog->baseSize = size;
     QtSend(handle, kUiMsgInitDialog, 0, 0);
     if (t->visible && QtFind(handle)) UiShowWindow(handle);
     return handle;
@@ -427,7 +478,13 @@ int UiListAdd(UiHandle dialog, int id, std::string_view ansiText) {
         return combo->count() - 1;
     }
     if (auto* list = qobject_cast<QListWidget*>(w)) {
-        list->addItem(QtFromAnsi(ansiText));
+        auto* item = new QListWidgetItem(QtFromAnsi(ansiText), list);
+        if (list->property("vvTiles").toBool()) {
+            // A tile: its text is its accessible name; an empty picture keeps its place until one comes.
+            item->setData(Qt::AccessibleTextRole, item->text());
+            item->setToolTip(item->text());
+            item->setIcon(list->property("vvEmptyIcon").value<QIcon>());
+        }
         return list->count() - 1;
     }
     return -1;

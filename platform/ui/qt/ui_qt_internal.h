@@ -6,6 +6,7 @@
 //   ui_qt_render.cpp   the render area and the program's GL context behind the graphics device's window seam
 //   ui_qt_choosers.cpp message boxes, the file and folder choosers, links opened in the browser
 //   ui_qt_dialogs.cpp  dialogs made from templates and their controls
+//   ui_qt_tiles.cpp    the tile view control (a grid of pictures with their texts)
 //   ui_qt_events.cpp   descriptors' readiness and one-shot timers
 #pragma once
 
@@ -99,6 +100,13 @@ QWidget* QtCreateRenderArea(UiHandle handle, const QColor& background);
 
 // Makes a message box at least as wide as its caption needs in the title bar, however short its text.
 void QtWidenForCaption(QMessageBox& box);
+
+// ---------------------------------------------------------------------------------------------------------------
+// ui_qt_tiles.cpp
+
+// A tile view in `dialog`: an icon grid that sends kUiMsgCommand (id, kUiNotifyActivate) to the procedure of
+// `handle` on Enter or a double-click. It is a QListWidget, so the list functions of ui.h work on it.
+QWidget* QtCreateTileView(QWidget* dialog, UiHandle handle, int id);
 
 // ---------------------------------------------------------------------------------------------------------------
 // ui_qt_events.cpp

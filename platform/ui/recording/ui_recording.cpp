@@ -5,18 +5,28 @@
 #include <poll.h>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
 
+struct RecTile {
+    bool hidden = false;
+    int pictureWidth = 0, pictureHeight = 0; // 0: no picture
+    std::string note;
+};
+
 struct RecControl {
     UiControlKind kind = UiControlKind::Static;
+    unsigned style = 0;
     std::string text;  // ANSI; a typed character that Windows-1252 lacks shows as '?'
     bool exact = true; // false after UiRecTypeUnicode typed such a character
     std::vector<std::string> lines;
     int selection = -1;
     std::vector<int> tabStops;
     bool link = false;
+    std::vector<RecTile> tiles; // a tile view: one per line
+    int pictureSize = 0;
 };
 
 struct RecWindow {
@@ -71,6 +81,10 @@ struct RecState {
     std::uint64_t nowMs = 0;
 };
 RecState gRec;
+
+// Work posted by UiPostToMainThread, from any thread; run when the test delivers the posted messages.
+std::mutex gWorkMutex;
+std::deque<std::function<void()>> gWork;
 
 RecWindow* Find(UiHandle h) {
     auto it = gRec.windows.find(h);
@@ -187,6 +201,7 @@ UiHandle UiCreateDialog(unsigned templateId, UiHandle owner, UiProc proc, bool e
         if (c.id == -1) continue;
         RecControl& rc = w.controls[c.id];
         rc.kind = c.kind;
+        rc.style = c.style;
         rc.text = Ansi(c.text);
         if (w.focus == -1 && c.kind != UiControlKind::Static && c.kind != UiControlKind::Icon &&
             c.kind != UiControlKind::GroupBox)
@@ -262,6 +277,7 @@ int UiListAdd(UiHandle dialog, int id, std::string_view ansiText) {
     RecControl* c = Control(dialog, id);
     if (!c) return -1;
     c->lines.emplace_back(ansiText);
+    if (c->kind == UiControlKind::TileView) c->tiles.emplace_back();
     return static_cast<int>(c->lines.size()) - 1;
 }
 
@@ -269,6 +285,7 @@ void UiListDelete(UiHandle dialog, int id, int index) {
     RecControl* c = Control(dialog, id);
     if (!c || index < 0 || index >= static_cast<int>(c->lines.size())) return;
     c->lines.erase(c->lines.begin() + index);
+    if (c->kind == UiControlKind::TileView) c->tiles.erase(c->tiles.begin() + index);
     if (c->selection == index)
         c->selection = -1;
     else if (c->selection > index)
@@ -278,6 +295,7 @@ void UiListDelete(UiHandle dialog, int id, int index) {
 void UiListReset(UiHandle dialog, int id) {
     if (RecControl* c = Control(dialog, id)) {
         c->lines.clear();
+        c->tiles.clear();
         c->selection = -1;
     }
 }
@@ -296,6 +314,9 @@ void UiListSetSel(UiHandle dialog, int id, int index) {
     RecControl* c = Control(dialog, id);
     if (!c) return;
     c->selection = index >= 0 && index < static_cast<int>(c->lines.size()) ? index : -1;
+    if (c->selection >= 0 && c->kind == UiControlKind::TileView &&
+        c->tiles[static_cast<std::size_t>(c->selection)].hidden)
+        c->selection = -1;
 }
 
 std::string UiListGetText(UiHandle dialog, int id, int index) {
@@ -306,6 +327,48 @@ std::string UiListGetText(UiHandle dialog, int id, int index) {
 
 void UiListSetTabStops(UiHandle dialog, int id, const std::vector<int>& dialogUnits) {
     if (RecControl* c = Control(dialog, id)) c->tabStops = dialogUnits;
+}
+
+namespace {
+RecTile* Tile(UiHandle dialog, int id, int index) {
+    RecControl* c = Control(dialog, id);
+    if (!c || index < 0 || index >= static_cast<int>(c->tiles.size())) return nullptr;
+    return &c->tiles[static_cast<std::size_t>(index)];
+}
+} // namespace
+
+void UiTileSetPictureSize(UiHandle dialog, int id, int pixels) {
+    if (RecControl* c = Control(dialog, id)) c->pictureSize = pixels;
+}
+
+void UiTileSetPicture(UiHandle dialog, int id, int index, int width, int height,
+                      const std::vector<std::uint8_t>& rgba) {
+    RecTile* t = Tile(dialog, id, index);
+    if (!t) return;
+    const bool whole = width > 0 && height > 0 &&
+                       rgba.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    t->pictureWidth = whole ? width : 0;
+    t->pictureHeight = whole ? height : 0;
+}
+
+void UiTileSetNote(UiHandle dialog, int id, int index, std::string_view ansiText) {
+    RecTile* t = Tile(dialog, id, index);
+    if (!t) return;
+    t->note = std::string(ansiText);
+    t->pictureWidth = t->pictureHeight = 0; // the note's sign, or nothing, takes the picture's place
+}
+
+void UiTileSetHidden(UiHandle dialog, int id, int index, bool hidden) {
+    RecTile* t = Tile(dialog, id, index);
+    if (!t) return;
+    t->hidden = hidden;
+    RecControl* c = Control(dialog, id);
+    if (hidden && c->selection == index) c->selection = -1;
+}
+
+void UiPostToMainThread(std::function<void()> work) {
+    const std::lock_guard<std::mutex> lock(gWorkMutex);
+    gWork.push_back(std::move(work));
 }
 
 void UiMakeLink(UiHandle dialog, int id) {
@@ -365,6 +428,8 @@ bool UiBrowseForFolder(UiHandle, std::string_view ansiTitle, std::string& native
 
 void UiRecReset() {
     gRec = RecState{};
+    const std::lock_guard<std::mutex> lock(gWorkMutex);
+    gWork.clear();
 }
 
 const std::vector<UiRecMessageBox>& UiRecMessageBoxes() {
@@ -448,10 +513,12 @@ void UiRecSelect(UiHandle dialog, int id, int index) {
 }
 
 void UiRecType(UiHandle dialog, int id, std::string_view ansiText) {
-    if (RecControl* c = Control(dialog, id)) {
-        c->text = std::string(ansiText);
-        c->exact = true;
-    }
+    RecControl* c = Control(dialog, id);
+    if (!c) return;
+    c->text = std::string(ansiText);
+    c->exact = true;
+    if (c->kind == UiControlKind::Edit && (c->style & kUiStyleNotify))
+        Send(dialog, kUiMsgCommand, UiMakeWParam(static_cast<unsigned>(id), kUiNotifyChange), 0);
 }
 
 void UiRecTypeUnicode(UiHandle dialog, int id, std::string_view utf8Text) {
@@ -504,6 +571,16 @@ void UiRecSetMinimised(UiHandle window, bool minimised) {
 }
 
 void UiRecDeliverPosted() {
+    for (;;) {
+        std::function<void()> work;
+        {
+            const std::lock_guard<std::mutex> lock(gWorkMutex);
+            if (gWork.empty()) break;
+            work = std::move(gWork.front());
+            gWork.pop_front();
+        }
+        work();
+    }
     while (!gRec.posted.empty()) {
         const Posted p = gRec.posted.front();
         gRec.posted.pop_front();
@@ -519,6 +596,31 @@ void UiRecDeliverPosted() {
 
 void UiRecSetLoopScript(std::function<void(int pass)> script) {
     gRec.loopScript = std::move(script);
+}
+
+void UiRecActivate(UiHandle dialog, int id, int index) {
+    RecControl* c = Control(dialog, id);
+    if (!c || c->kind != UiControlKind::TileView || index < 0 || index >= static_cast<int>(c->tiles.size()) ||
+        c->tiles[static_cast<std::size_t>(index)].hidden)
+        return;
+    c->selection = index;
+    Send(dialog, kUiMsgCommand, UiMakeWParam(static_cast<unsigned>(id), kUiNotifyActivate), 0);
+}
+
+std::vector<UiRecTile> UiRecTiles(UiHandle dialog, int id) {
+    std::vector<UiRecTile> out;
+    const RecControl* c = Control(dialog, id);
+    if (!c) return out;
+    for (std::size_t i = 0; i < c->tiles.size(); ++i) {
+        const RecTile& t = c->tiles[i];
+        out.push_back(UiRecTile{c->lines[i], t.note, t.hidden, t.pictureWidth, t.pictureHeight});
+    }
+    return out;
+}
+
+int UiRecTilePictureSize(UiHandle dialog, int id) {
+    const RecControl* c = Control(dialog, id);
+    return c ? c->pictureSize : 0;
 }
 
 unsigned UiWatchFd(int fd, std::function<void()> ready) {

@@ -22,6 +22,14 @@ struct UiRecFolderBrowse {
     std::vector<UiFolderStatus> statuses; // what the callback said for each scripted selection
 };
 
+// A tile of a tile view as the user sees it.
+struct UiRecTile {
+    std::string text; // ANSI: the text under the picture and the accessible name
+    std::string note; // ANSI: tooltip and accessible description
+    bool hidden = false;
+    int pictureWidth = 0, pictureHeight = 0; // 0 x 0: no picture
+};
+
 // Forgets every window, message box and scripted answer (call between tests).
 void UiRecReset();
 
@@ -47,13 +55,16 @@ int UiRecFocus(UiHandle dialog); // the ID of the control with the keyboard focu
 std::vector<int> UiRecTabStops(UiHandle dialog, int id);
 std::vector<std::string> UiRecListLines(UiHandle dialog, int id);
 bool UiRecIsLink(UiHandle dialog, int id);
+std::vector<UiRecTile> UiRecTiles(UiHandle dialog, int id); // in insertion order, hidden ones too
+int UiRecTilePictureSize(UiHandle dialog, int id);
 std::intptr_t UiRecDialogResult(UiHandle dialog); // the result given to UiEndDialog
 
 // A user's actions. Each goes to the procedure as the real window system would send it.
 void UiRecClick(UiHandle dialog, int id); // button or link: kUiMsgCommand (id, clicked)
 // A list line chosen: the selection set, then kUiMsgCommand (id, sel change).
 void UiRecSelect(UiHandle dialog, int id, int index);
-void UiRecType(UiHandle dialog, int id, std::string_view ansiText); // an edit's text replaced
+// An edit's text replaced; an edit with kUiStyleNotify then sends kUiMsgCommand (id, change).
+void UiRecType(UiHandle dialog, int id, std::string_view ansiText);
 // An edit's text replaced by UTF-8 text, which may hold characters that Windows-1252 lacks (shown as '?').
 void UiRecTypeUnicode(UiHandle dialog, int id, std::string_view utf8Text);
 void UiRecCloseBox(UiHandle window);          // dialog: kUiIdCancel; main window: kUiMsgClose
@@ -62,7 +73,10 @@ void UiRecWheel(UiHandle window, int delta);  // main window: kUiMsgMouseWheel
 // A menu item or accelerator: kUiMsgCommand (command, 0).
 void UiRecMenuCommand(UiHandle window, unsigned command);
 void UiRecSetMinimised(UiHandle window, bool minimised);
-// Delivers the posted messages (as the event loop would).
+// A tile made current and activated (Enter or a double-click): kUiMsgCommand (id, activate). Nothing for a
+// hidden tile.
+void UiRecActivate(UiHandle dialog, int id, int index);
+// Runs the work posted by UiPostToMainThread, then delivers the posted messages (as the event loop would).
 void UiRecDeliverPosted();
 
 // Called by UiRunMainLoop before each pass (pass counts from 0); the test's user acts there. Without a script
