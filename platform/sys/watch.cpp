@@ -91,8 +91,9 @@ void FileWatch::Arm() {
         else
             armed.emplace_back(wd, std::move(filters));
     }
-    for (const auto& [wd, filters] : watches_) {
-        if (std::none_of(armed.begin(), armed.end(), [&](const auto& w) { return w.first == wd; }))
+    for (const auto& watch : watches_) {
+        const int wd = watch.first;
+        if (std::none_of(armed.begin(), armed.end(), [wd](const auto& w) { return w.first == wd; }))
             inotify_rm_watch(fd_, wd);
     }
     watches_ = std::move(armed);
