@@ -128,6 +128,18 @@ bool GetFileTimes(const std::string& nativePath, FileTimes& t) {
     return true;
 }
 
+// Reads a file of the plan whole, with its times; the reason ("PATH: why") when it cannot.
+std::string ReadPackFile(const ModPackFile& f, ReadResult& read, FileTimes& times) {
+    std::string ansi;
+    if (NativeToAnsiPath(f.diskPath, ansi))
+        read = ReadWholeFile(ansi);
+    else
+        read.failure = ReadFailure::FileNotFound, read.reason = "its name cannot be held";
+    if (read.failure != ReadFailure::None || !GetFileTimes(f.diskPath, times))
+        return f.relPath + ": " + (read.reason.empty() ? SystemReason(errno) : read.reason);
+    return {};
+}
+
 // The zip archive at `tmp` (an empty file made for it), every file of the plan in order.
 std::string WriteZip(const ModPackPlan& plan, const std::string& tmp) {
     int zipError = 0;
@@ -143,16 +155,11 @@ std::string WriteZip(const ModPackPlan& plan, const std::string& tmp) {
     std::vector<std::vector<std::uint8_t>> held;
     held.reserve(plan.files.size());
     for (const ModPackFile& f : plan.files) {
-        std::string ansi;
         ReadResult read;
-        if (NativeToAnsiPath(f.diskPath, ansi))
-            read = ReadWholeFile(ansi);
-        else
-            read.failure = ReadFailure::FileNotFound, read.reason = "its name cannot be held";
         FileTimes times;
-        if (read.failure != ReadFailure::None || !GetFileTimes(f.diskPath, times)) {
+        if (std::string unread = ReadPackFile(f, read, times); !unread.empty()) {
             zip_discard(archive);
-            return f.relPath + ": " + (read.reason.empty() ? SystemReason(errno) : read.reason);
+            return unread;
         }
         held.push_back(std::move(read.bytes));
         zip_source_t* source = zip_source_buffer(archive, held.back().data(), held.back().size(), 0);
@@ -177,15 +184,9 @@ std::string WriteZip(const ModPackPlan& plan, const std::string& tmp) {
 // The plan's files below the folder `tmp` (made for it), each written, synced and given its times.
 std::string WriteFolder(const ModPackPlan& plan, const std::string& tmp) {
     for (const ModPackFile& f : plan.files) {
-        std::string ansi;
         ReadResult read;
-        if (NativeToAnsiPath(f.diskPath, ansi))
-            read = ReadWholeFile(ansi);
-        else
-            read.failure = ReadFailure::FileNotFound, read.reason = "its name cannot be held";
         FileTimes times;
-        if (read.failure != ReadFailure::None || !GetFileTimes(f.diskPath, times))
-            return f.relPath + ": " + (read.reason.empty() ? SystemReason(errno) : read.reason);
+        if (std::string why = ReadPackFile(f, read, times); !why.empty()) return why;
         const fs::path target = fs::path(tmp) / f.relPath;
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);

@@ -42,14 +42,7 @@ void DrawFramed(GfxDevice* d, const Loaded& m, const float centre[3], float radi
     ClearTarget(d, 0x00000000u, 1.0f);
     BeginScene(d);
     SetRenderState(d, GfxState::Ambient, 0xFFFFFFFFu);
-    SetRenderState(d, GfxState::ZEnable, 1);
-    SetRenderState(d, GfxState::CullMode, 1);
-    SetRenderState(d, GfxState::AlphaTestEnable, 1);
-    SetRenderState(d, GfxState::AlphaBlendEnable, 1);
-    SetRenderState(d, GfxState::AlphaRef, 1);
-    SetRenderState(d, GfxState::AlphaFunc, kCmpGreaterEqual);
-    SetRenderState(d, GfxState::SrcBlend, kBlendSrcAlpha);
-    SetRenderState(d, GfxState::DestBlend, kBlendInvSrcAlpha);
+    SetModelDrawStates(d);
     GfxMatrix world; // a translation (row vectors: the last row)
     world.m[12] = -centre[0];
     world.m[13] = -centre[1];

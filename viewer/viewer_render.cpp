@@ -55,11 +55,7 @@ void WriteXFileName() {
                  kWarningTextColor);
 }
 
-void RenderDX9() {
-    GfxDevice* d = g_pDX9Device;
-    if (!d) return;
-    ClearTarget(d, kBackgroundColor, 1.0f);
-    BeginScene(d);
+void SetModelDrawStates(GfxDevice* d) {
     SetRenderState(d, GfxState::ZEnable, 1);
     SetRenderState(d, GfxState::CullMode, 1);
     SetRenderState(d, GfxState::AlphaTestEnable, 1);
@@ -68,6 +64,14 @@ void RenderDX9() {
     SetRenderState(d, GfxState::AlphaFunc, kCmpGreaterEqual);
     SetRenderState(d, GfxState::SrcBlend, kBlendSrcAlpha);
     SetRenderState(d, GfxState::DestBlend, kBlendInvSrcAlpha);
+}
+
+void RenderDX9() {
+    GfxDevice* d = g_pDX9Device;
+    if (!d) return;
+    ClearTarget(d, kBackgroundColor, 1.0f);
+    BeginScene(d);
+    SetModelDrawStates(d);
     InitialiseWorldMatrix();
     const float eye[3] = {ZoomFactor, 0.0f, 0.0f}, at[3] = {0.0f, 0.0f, 0.0f}, up[3] = {0.0f, 0.0f, 1.0f};
     SetViewTransform(d, MatrixLookAtRH(eye, at, up));

@@ -85,14 +85,22 @@ void UiRouteMessagesToBoxes() {
     SetMessageSink([](const Message& m) { UiMessageBox(0, m.text, m.caption, m.icon); });
 }
 
+namespace {
+
+// A file chooser's filter: "NAME (PATTERN PATTERN ...)".
+QString FileFilter(const std::string& ansiName, const std::vector<std::string>& patterns) {
+    QStringList list;
+    for (const std::string& p : patterns)
+        list << QString::fromStdString(p);
+    return QtFromAnsi(ansiName) + QStringLiteral(" (") + list.join(QLatin1Char(' ')) + QStringLiteral(")");
+}
+
+} // namespace
+
 bool UiGetOpenFileName(const UiOpenFileRequest& request, std::string& chosenPath) {
-    QStringList patterns;
-    for (const std::string& p : request.patterns)
-        patterns << QString::fromStdString(p);
-    const QString filter = QtFromAnsi(request.filterName) + QStringLiteral(" (") +
-                           patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
     QFileDialog dialog(OwnerWidget(request.owner), QtFromAnsi(request.title),
-                       QString::fromStdString(request.initialDir), filter);
+                       QString::fromStdString(request.initialDir),
+                       FileFilter(request.filterName, request.patterns));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -102,13 +110,9 @@ bool UiGetOpenFileName(const UiOpenFileRequest& request, std::string& chosenPath
 }
 
 bool UiGetSaveFileName(const UiSaveFileRequest& request, std::string& chosenPath) {
-    QStringList patterns;
-    for (const std::string& p : request.patterns)
-        patterns << QString::fromStdString(p);
-    const QString filter = QtFromAnsi(request.filterName) + QStringLiteral(" (") +
-                           patterns.join(QLatin1Char(' ')) + QStringLiteral(")");
     QFileDialog dialog(OwnerWidget(request.owner), QtFromAnsi(request.title),
-                       QString::fromStdString(request.initialDir), filter);
+                       QString::fromStdString(request.initialDir),
+                       FileFilter(request.filterName, request.patterns));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
