@@ -247,6 +247,9 @@ XliWriteResult WriteNewXliFile(const Catalogue& xliNewFileStruct, const std::str
 // white space at both ends stripped, and every ".BMP" replaced by ".DDS". A name without "SCENES\" is taken
 // as written, upper-cased and with ".BMP" replaced, relative to the X-file's directory.
 std::string GetTexturePath(std::string_view textureName);
+// The file that texture name `textureName` of an X-file in folder `xDir` stands for, as the viewer opens it
+// with `xDir` current: GetTexturePath's result in `xDir`, or on its own when it starts at the root.
+std::string GetTextureFileIn(std::string_view xDir, std::string_view textureName);
 
 // ---------------------------------------------------------------------------------------------------------------
 

@@ -36,3 +36,12 @@ std::string GetTexturePath(std::string_view textureName) {
     ReplaceAll(path, ".BMP", ".DDS");
     return path;
 }
+
+std::string GetTextureFileIn(std::string_view xDir, std::string_view textureName) {
+    const std::string resolved = GetTexturePath(textureName);
+    const bool rooted = !resolved.empty() && (resolved[0] == '/' || resolved[0] == '\\');
+    if (rooted || xDir.empty()) return resolved;
+    std::string path(xDir);
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    return path + resolved;
+}

@@ -53,14 +53,12 @@ XFileCheck CheckXFile(const std::vector<std::string>& xfilesDirs, const std::str
     for (const XMaterial& m : mesh.materials) {
         if (m.textureFilename.empty()) continue;
         const std::string resolved = GetTexturePath(m.textureFilename);
-        const bool rooted = !resolved.empty() && (resolved[0] == '/' || resolved[0] == '\\');
         const auto seen = std::find_if(c.missingTextures.begin(), c.missingTextures.end(),
                                        [&](const auto& t) { return t.second == resolved; });
         if (seen != c.missingTextures.end()) continue;
-        const bool found = rooted
-                               ? FileExists(resolved)
-                               : std::any_of(xfilesDirs.begin(), xfilesDirs.end(),
-                                             [&](const std::string& d) { return FileExists(d + resolved); });
+        const bool found = std::any_of(xfilesDirs.begin(), xfilesDirs.end(), [&](const std::string& d) {
+            return FileExists(GetTextureFileIn(d, m.textureFilename));
+        });
         if (!found) c.missingTextures.emplace_back(m.textureFilename, resolved);
     }
     return c;

@@ -56,7 +56,7 @@ void Run(const std::shared_ptr<GalleryPictureWork::Shared>& shared) {
                 Thumbnail t = DrawThumbnail(device, job.ansiXDir, job.ansiXFileName);
                 if (t.error.empty()) {
                     cache.Store(GetPathIn(job.ansiXDir, job.ansiXFileName), shared->size, t.picture,
-                                GetThumbnailTextures(job.ansiXDir, job.ansiXFileName));
+                                t.texturePaths);
                     p.picture = std::move(t.picture);
                 } else {
                     p.error = std::move(t.error);

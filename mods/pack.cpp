@@ -272,9 +272,7 @@ ModPackPlan PlanModPack(const std::string& ansiGameDir, const std::string& xliNa
         const std::string xDir = xRel.substr(0, xRel.rfind('/') + 1);
         for (const XMaterial& mat : mesh.materials) {
             if (mat.textureFilename.empty()) continue;
-            const std::string resolved = GetTexturePath(mat.textureFilename);
-            const bool rooted = !resolved.empty() && (resolved[0] == '/' || resolved[0] == '\\');
-            p.Need(rooted ? resolved : xDir + resolved, model + ", texture of " + U(xRel));
+            p.Need(GetTextureFileIn(xDir, mat.textureFilename), model + ", texture of " + U(xRel));
         }
     }
     // A file missing for several models is listed once per model; the same model once per file.

@@ -122,7 +122,7 @@ std::vector<std::string> GetThumbnailTextures(std::string_view ansiXDir, std::st
     XLoadError error;
     if (!LoadXFile(GetPathIn(ansiXDir, ansiXFileName), x, error)) return out;
     for (const XMaterial& m : x.materials)
-        if (!m.textureFilename.empty()) out.push_back(GetPathIn(ansiXDir, GetTexturePath(m.textureFilename)));
+        if (!m.textureFilename.empty()) out.push_back(GetTextureFileIn(ansiXDir, m.textureFilename));
     return out;
 }
 

@@ -150,7 +150,8 @@ Thumbnail DrawThumbnail(GfxDevice* device, std::string_view ansiXDir, std::strin
             const XMaterial& source = x.materials[i];
             m.materials.push_back(ViewerMaterial(source));
             if (source.textureFilename.empty()) continue;
-            const std::string path = GetPathIn(ansiXDir, GetTexturePath(source.textureFilename));
+            const std::string path = GetTextureFileIn(ansiXDir, source.textureFilename);
+            t.texturePaths.push_back(path);
             std::string why;
             m.textures[i] = CreateTextureFromFile(device, path, why);
             if (!m.textures[i]) t.missingTextures.push_back(path);

@@ -28,8 +28,9 @@ constexpr int kDefaultThumbnailSize = 128;
 // model is drawn; it is empty when `error` is set.
 struct Thumbnail {
     Image picture;
-    std::string error;                        // UTF-8, one sentence; empty on success
-    std::vector<std::string> missingTextures; // resolved paths (ANSI) of textures that did not load
+    std::string error;                     // UTF-8, one sentence; empty on success
+    std::vector<std::string> texturePaths; // resolved paths (ANSI) of every texture it used, in subset order
+    std::vector<std::string> missingTextures; // those of them that did not load
 };
 
 // Draws the model of the X-file `ansiXFileName` in `ansiXDir` (as the viewer's model switch takes them: the

@@ -175,12 +175,12 @@ int LoadXFileDlg();
 // that value (the CLI's headless renders of a given moment, tests).
 std::uint32_t GetClockMs();
 void SetFixedClock(std::optional<std::uint32_t> ms);
-// Draws and presents one frame: the model turning about Z, then the five-line overlay. Does nothing without a
-// device; without a mesh only the overlay is drawn; with ZoomFactor exactly 0 (no camera direction) the model
-// is left out of the frame.
 // The states a model is drawn with, in the window and in thumbnails: depth test, no culling, alpha test and
 // source-alpha blending.
 void SetModelDrawStates(GfxDevice* d);
+// Draws and presents one frame: the model turning about Z, then the five-line overlay. Does nothing without a
+// device; without a mesh only the overlay is drawn; with ZoomFactor exactly 0 (no camera direction) the model
+// is left out of the frame.
 void RenderDX9();
 // Sets the world transform of the moment: scaling by twice the scale text's value, then the turn about Z by
 // the clock's milliseconds / 2500 radians.

@@ -188,6 +188,6 @@ TEST_P(DialogLayout, MessageBoxIsWideEnoughForItsCaption) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogLayout,
                          ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese),
-                         [](const auto& info) { return LanguageName(info.param); });
+                         [](const auto& test) { return LanguageName(test.param); });
 
 } // namespace

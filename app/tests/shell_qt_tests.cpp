@@ -268,7 +268,7 @@ TEST(QtBackend, AnExceptionOfTheProgramLeavesTheMainLoopInsteadOfPassingThroughQ
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShellOnQt,
                          ::testing::Values(UiLanguage::German, UiLanguage::English, UiLanguage::Portuguese),
-                         [](const auto& info) { return LanguageName(info.param); });
+                         [](const auto& test) { return LanguageName(test.param); });
 
 } // namespace
 
