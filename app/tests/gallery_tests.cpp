@@ -2,7 +2,7 @@
 // the tiles and their texts, the search and the two choices with the count line, the pictures from the
 // background work (drawn, then found in the cache), the failed tiles' notes, Enter, and the refill and close
 // that command 1002 brings.
-#include "app/shell.h"
+#include "app/tests/shell_test_support.h"
 #include "catalogue/catalogue.h"
 #include "gallery/gallery.h"
 #include "install/gamedir.h"
@@ -20,35 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Gallery : public ::testing::Test {
+class Gallery : public ShellOnDemoGame {
   protected:
-    ScratchDir scratch;
-    std::string game; // the copy of the demo game directory, ending with '/'
-
-    void SetUp() override {
-        SetUiLanguage(UiLanguage::English);
-        UiRecReset();
-        UiRouteMessagesToBoxes();
-        game = scratch.path + "game/";
-        fs::copy(std::string(VV_SOURCE_DIR) + "/samples/game", game, fs::copy_options::recursive);
-        fs::create_directories(scratch.path + "config");
-        setenv("XDG_CONFIG_HOME", (scratch.path + "config").c_str(), 1);
-        SetGalleryCacheDir(scratch.path + "cache/");
-        ShellOptions options;
-        options.programDir = VV_PROGRAM_DIR;
-        options.startDir = scratch.path;
-        options.gameDir = game.substr(0, game.size() - 1);
-        szTitle = "Vek Voxa 1.0.0.7";
-        MainLoop = 1;
-        ASSERT_EQ(InitInstance(options), 1);
-        ASSERT_TRUE(UiRecMessageBoxes().empty());
-    }
+    void BeforeStart() override { SetGalleryCacheDir(scratch.path + "cache/"); }
     void TearDown() override {
         CloseGallery();
-        ReleaseViewer();
-        SetMessageSink(nullptr);
-        UiRecReset();
-        unsetenv("XDG_CONFIG_HOME");
+        ShellOnDemoGame::TearDown();
     }
     UiHandle Open() {
         UiRecMenuCommand(g_hMainWindow, kCmdGallery);

@@ -1,7 +1,7 @@
 // The XLI menu's dialogs and commands, driven through their procedures on the recording backend, on a copy of
 // the demo game directory: the panel, the information dialog, the duplicate-ID check and dialog, the create
 // dialog and the ID export, the mod check and Create and pack.
-#include "app/shell.h"
+#include "app/tests/shell_test_support.h"
 #include "catalogue/catalogue.h"
 #include "compose/compose.h"
 #include "compose/create_dialog.h"
@@ -23,35 +23,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class XliDialogs : public ::testing::Test {
+class XliDialogs : public ShellOnDemoGame {
   protected:
-    ScratchDir scratch;
-    std::string game; // the copy of the demo game directory, ending with '/'
-
-    void SetUp() override {
-        SetUiLanguage(UiLanguage::English);
-        UiRecReset();
-        UiRouteMessagesToBoxes();
-        game = scratch.path + "game/";
-        fs::copy(std::string(VV_SOURCE_DIR) + "/samples/game", game, fs::copy_options::recursive);
-        fs::create_directories(scratch.path + "config");
-        setenv("XDG_CONFIG_HOME", (scratch.path + "config").c_str(), 1);
-        ShellOptions options;
-        options.programDir = VV_PROGRAM_DIR;
-        options.startDir = scratch.path;
-        options.gameDir = game.substr(0, game.size() - 1);
-        szTitle = "Vek Voxa 1.0.0.7";
-        MainLoop = 1;
+    void BeforeStart() override {
         gDubXLI.clear();
         NumDupObjects = 0;
-        ASSERT_EQ(InitInstance(options), 1);
-        ASSERT_TRUE(UiRecMessageBoxes().empty());
     }
     void TearDown() override {
-        ReleaseViewer();
-        SetMessageSink(nullptr);
-        UiRecReset();
-        unsetenv("XDG_CONFIG_HOME");
+        ShellOnDemoGame::TearDown();
         itemCnt = 0;
     }
     UiHandle Open(unsigned command, unsigned templateId) {
